@@ -1,0 +1,430 @@
+// VoEng engine classes: vector helpers, mesh generation, the engine facade,
+// scene objects, camera, lights, scenes, models, and the application,
+// window-manager and window classes an application subclasses.
+//
+// Threads: the library creates none. Everything that reaches windows, scenes,
+// resources or the render engine runs on the host's rendering thread, which
+// holds the OpenGL ES context. Device objects (meshes, textures) are made when
+// their resource is constructed, so build models after the engine started.
+#pragma once
+
+#include "VoRenderAdp.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace Vo3d {
+
+//==========================================================================
+// Vector helpers
+//==========================================================================
+
+// Rotation turning unit direction v0 into unit direction v1. Equal directions
+// give the identity; opposite ones a half turn about an axis perpendicular to
+// v0; a dot product pushed outside -1..1 by rounding is clamped, never NaN.
+TQuat quatFromVecs(const TVec3& v0, const TVec3& v1);
+// Three or four numbers separated by blanks, commas or tabs; alpha defaults to 1.
+bool s2color(const string& s, TColor& c);
+bool s2vec(const string& s, TVec2& d);
+bool s2vec(const string& s, TVec3& d);
+bool s2vec(const string& s, TVec4& d);
+string toStr(const TVec2& v);
+string toStr(const TVec3& v);
+string toStr(const TVec4& v);
+string toStr(const TQuat& q); // x,y,z,w
+TVec2 vecConv(const TPos& d);
+
+//==========================================================================
+// Mesh data with generators
+//==========================================================================
+
+class VoMeshData : public TMeshData {
+public:
+    struct TCfg {
+        bool m_isWindingCCR = true; // winding flag passed to every addQuad
+    } m_cfg;
+
+    VoMeshData() {}
+
+    // Generators build correct meshes on an empty VoMeshData.
+    // sz: half edge lengths; ofst: centre. A negative component adds nothing.
+    void createCube(const TVec3& sz, const TVec3& ofst);
+    void createPlaneXZ(const TRect& rect, const TRect& texRect);
+    // Counts below 1 leave the mesh unchanged.
+    void createGridXZ(const TRect& rect, int N_x, int N_y, const TRect& texRect);
+    void createSphere(float R, int N_stack, int N_slice);
+    // Closed shapes along z (from -h/2 to +h/2), like the sphere, with normals
+    // and texture coordinates; a non-positive radius or height adds nothing.
+    void createCylinder(float R, float h);
+    void createCone(float R, float h);
+
+    // Appends faces faceStrt..faceStrt+N-1 and the elements they use,
+    // renumbered from 0 in order of first use. mesh should be empty.
+    void getSubMesh(TMeshData& mesh, size_t faceStrt, size_t N) const;
+    // Logs the positions, texture coordinates and normals at debug level.
+    void dbgPrint() const;
+};
+
+//==========================================================================
+// Drawable resources and models
+//==========================================================================
+
+class VoMesh {
+public:
+    VoMesh();
+    // Builds the device mesh through the current render adapter (none when
+    // the engine has not started). The mesh data is not kept.
+    explicit VoMesh(const TMeshData& rMshd);
+    virtual ~VoMesh() {}
+    void draw() const;
+
+    string name; // the mesh data's name
+    Sp<const CRenderAdp::CMeshAdp> m_renderAdp;
+};
+
+class VoMaterial : public TMaterial {
+public:
+    VoMaterial();
+    // Diffuse c, specular 0.4 c, ambient 0.1 c.
+    explicit VoMaterial(const TColor& c);
+    void draw() const;
+
+    string m_sName;
+};
+
+class VoTexture {
+public:
+    VoTexture(); // the engine's shared 64 x 64 white texture
+    explicit VoTexture(const string& sFile);
+    explicit VoTexture(const VoImg& rImg);
+    virtual ~VoTexture() {}
+    virtual void draw() const;
+    // Whether the device texture is valid (decoded and uploaded).
+    bool isValid() const;
+
+    Sp<const CRenderAdp::CTexAdp> m_pRenderAdp;
+    bool m_isValid = false;
+};
+
+class VoModel {
+public:
+    VoModel();
+    explicit VoModel(Sp<const VoMesh> pMsh);
+    explicit VoModel(const VoMeshData& mshd);
+    // Loads an OBJ file (see loadFile).
+    explicit VoModel(const string& sFile);
+    VoModel(Sp<const VoMesh> pMsh, Sp<const VoTexture> pTex, Sp<const VoMaterial> pMat);
+    virtual ~VoModel() {}
+
+    // Material, texture, mesh, then every child model.
+    virtual void draw() const;
+
+    void setMesh(Sp<const VoMesh> p) { m_pMesh = std::move(p); }
+    void setMaterial(Sp<const VoMaterial> p) { m_pMat = std::move(p); }
+    void setTexture(Sp<const VoTexture> p) { m_pTex = std::move(p); }
+    void addChildModel(Sp<const VoModel> p) { m_childModels.add(std::move(p)); }
+    Sp<const VoMesh> getMesh() const { return m_pMesh; }
+    Sp<const VoMaterial> getMaterial() const { return m_pMat; }
+    Sp<const VoTexture> getTexture() const { return m_pTex; }
+    const SpAry<const VoModel>& getChildModels() const { return m_childModels; }
+    const string& getName() const { return m_sName; }
+
+    static Sp<const VoModel> createCube(const TVec3& sz, const TVec3& ofst, const TColor& color);
+    // Reads a Wavefront OBJ file: one child model per object.
+    bool loadFile(const string& sFile);
+
+protected:
+    SpAry<const VoModel> m_childModels;
+    Sp<const VoMesh> m_pMesh;
+    Sp<const VoMaterial> m_pMat;
+    Sp<const VoTexture> m_pTex;
+    string m_sName;
+};
+
+//==========================================================================
+// Engine facade
+//==========================================================================
+
+class VoEng {
+public:
+    struct TCfg {
+    } m_cfg;
+
+    VoEng();
+    virtual ~VoEng() {}
+    static Sp<VoEng> getInstance();
+
+    bool initEng(const string& sPathShader);
+    void releaseEng();
+    Sp<const CRenderAdp::CTexAdp> getDfltTexAdp();
+    void onFrameStart();
+    void onFrameEnd();
+    void clearScreen(const TColor& bkColor);
+    Sp<CRenderAdp> getCurRenderAdp();
+    bool hasInit() const { return m_hasInit; }
+    bool isEnabled() const { return m_isEnabled; }
+
+protected:
+    Sp<const CRenderAdp::CTexAdp> m_pDfltTexAdp;
+    std::atomic<bool> m_hasInit;
+    std::atomic<bool> m_isEnabled;
+};
+
+//==========================================================================
+// Scene objects, camera, lights
+//==========================================================================
+
+class VoObject {
+public:
+    VoObject();
+    explicit VoObject(Sp<const VoModel> pModel);
+    virtual ~VoObject() {}
+    virtual void draw() const;
+    virtual void update(float deltaT);
+
+    void setModel(Sp<const VoModel> p) { m_pModel = std::move(p); }
+    Sp<const VoModel> getModel() const { return m_pModel; }
+    void setPos(const TVec3& v) { m_pos = v; }
+    TVec3 getPos() const { return m_pos; }
+    void setScale(const TVec3& v) { m_scale = v; }
+    TVec3 getScale() const { return m_scale; }
+    void setQuat(const TQuat& q) { m_quat = q; }
+    TQuat getQuat() const { return m_quat; }
+    void setName(const string& s) { m_sName = s; }
+    string getName() const { return m_sName; }
+    void addChildObj(Sp<VoObject> p) { m_childObjs.add(std::move(p)); }
+    const SpAry<VoObject>& getChildObjs() const { return m_childObjs; }
+    void clearChildObjs() { m_childObjs.clear(); }
+    // Translation x rotation x scale.
+    TMat4 calcMat() const;
+
+protected:
+    Sp<const VoModel> m_pModel;
+    TVec3 m_pos;
+    TVec3 m_scale;
+    TQuat m_quat;
+    string m_sName;
+    SpAry<VoObject> m_childObjs;
+};
+
+struct CameraHelper {
+    static TMat4 setFrustum_LRBT(float left, float right, float bottom, float top, float zNear, float zFar);
+    static TMat4 setOrtho_LRBT(float left, float right, float bottom, float top, float zNear, float zFar);
+};
+
+class VoCamera : public VoObject {
+public:
+    struct TCfg {
+        float m_FOV = 50.0f; // full horizontal field of view, degrees
+        float m_zNear = 0.1f;
+        float m_zFar = 1000.0f;
+    };
+
+    VoCamera();
+    ~VoCamera() override {}
+
+    // A zero width or height leaves the projection unchanged.
+    void setFrustum(const TSize& viewSize, const TCfg& cfg);
+    void lookAt(const TVec3& pos, const TVec3& vUp);
+    void updateViewMat();
+    TMat4 getViewMat() const { return m_matView; }
+    TMat4 getProjMat() const { return m_matProj; }
+    void drawObj(const VoObject& rootObj) const;
+    void drawText(const string& str, const TColor& c, const TVec3& pos);
+
+protected:
+    void drawObjTree(const VoObject& obj, const TMat4& matModelParent) const;
+
+    TMat4 m_matProj;
+    TMat4 m_matView;
+};
+
+class VoLight : public VoObject {
+public:
+    VoLight(); // light 0
+    explicit VoLight(int lightId);
+    ~VoLight() override {}
+
+    int getLightId() const { return m_lightId; }
+    TLight& getPara() { return m_para; }
+    const TLight& getPara() const { return m_para; }
+    void setPara(const TLight& para) { m_para = para; }
+    TVec3 getDir() const;
+    // Aims from the current position at pos; a zero direction keeps the
+    // previous orientation.
+    void pointAt(const TVec3& pos);
+    void setSpotPara(float Kd2, float coneAngle, float cutOff);
+    void setLightColor(const TColor& c);
+
+    const TVec3 K_dfltPointAt;
+
+protected:
+    int m_lightId;
+    TLight m_para;
+
+private:
+    void onInit();
+};
+
+//==========================================================================
+// Text and scenes
+//==========================================================================
+
+class VoText {
+public:
+    struct TFont {
+        string m_sName;
+        TSize m_size;
+        int m_fontSize = 0;
+    };
+
+    VoText();
+    VoText(const string& sText, const TVec2& pos, const TColor& color, int fontSize, Sp<const TFont> pFont);
+    virtual ~VoText() {}
+    virtual void onDraw() const;
+    static SpAry<const TFont>& getAvailableFonts();
+
+    Sp<const TFont> m_pFont;
+    string m_sText;
+    TColor m_color;
+    TVec2 m_pos;
+    int m_fontSize;
+};
+
+class VoScene {
+public:
+    typedef std::function<void(float)> TFuncOnUpdate;
+    struct TCfg {
+        TRect m_viewRect;
+        VoCamera::TCfg m_camCfg;
+        TFogPara m_fogPara;
+    } m_cfg;
+
+    VoScene();
+    virtual ~VoScene() {}
+    virtual void onUpdate(double deltaT);
+    virtual void onDraw();
+    virtual void onWindowSize(const TSize& winSize);
+
+    void addObj(Sp<VoObject> p);
+    void clearObjs();
+    void addText(Sp<VoText> p);
+    void addLight(Sp<VoLight> p);
+    SpAry<VoLight>& getLights() { return m_lights; }
+    Sp<VoCamera> getCamera() { return m_pCamera; }
+    void addSubScn(Sp<VoScene> p);
+    void setOnUpdatCallBack(TFuncOnUpdate f);
+    void setTargetTexture(Sp<VoTexture> p);
+    size_t getFrameCount() const { return m_frmCnt; }
+    bool hasInit() const { return m_hasInit; }
+
+protected:
+    virtual void onInit();
+    void renderObjRecur(const VoCamera& cam, const VoObject& obj, const TMat4& matModelParent) const;
+    void drawLights();
+
+    Sp<VoCamera> m_pCamera;
+    VoObject m_rootObj;
+    SpAry<VoLight> m_lights;
+    SpAry<VoText> m_texts;
+    SpAry<VoScene> m_subScns;
+    size_t m_frmCnt;
+    std::atomic<bool> m_hasInit;
+    TFuncOnUpdate m_pCallBk_onUpdate;
+    Sp<VoTexture> m_pTargetTex;
+};
+
+//==========================================================================
+// Application, window manager and windows
+//==========================================================================
+
+class VoWinMng;
+class VoWindow;
+
+class VoApp {
+public:
+    struct TCfg {
+        string m_sPathRes; // resource folder, with a trailing "/"
+        string m_sPathDoc; // document folder, with a trailing "/"
+    } m_cfg;
+
+    VoApp();
+    virtual ~VoApp();
+    virtual void onInit();
+    virtual void onRelease();
+    virtual string onCmd(const string& sCmd);
+    virtual int runCmdLine(int argc, char** argv, const string& sCmd);
+
+    static void setInstance(VoApp* pApp);
+    static VoApp* getInstance();
+    Sp<VoWinMng> getWinMng();
+    void addWindow(Sp<VoWindow> pWin);
+};
+
+class VoWinMng {
+public:
+    struct TCfg {
+        bool m_quitOnKeyEsc = true;
+    } m_cfg;
+
+    VoWinMng();
+    virtual ~VoWinMng() {}
+    virtual void addWindow(Sp<VoWindow> pWin);
+    virtual TSize getScreenSize();
+    virtual bool onScreenSize(const TSize& screenSize);
+    virtual void drawUpdate(float deltaT);
+    virtual void initWindows();
+    virtual void releaseWindows();
+    virtual void startMainLoop();
+    virtual Sp<VoWindow> getWindow(int idx);
+    virtual void onQuit();
+    virtual bool initMng(int argc, char** argv);
+
+    static Sp<VoWinMng> getInstance();
+    static void setInstance(Sp<VoWinMng> p);
+
+protected:
+    TSize m_screenSize;
+    SpAry<VoWindow> m_winAry;
+    static Sp<VoWinMng> m_pInstance;
+};
+
+class VoWindow {
+public:
+    enum TE_MouseButton { L = 0, M = 1, R = 2, NONE = 3 };
+    struct TCfg {
+        TColor m_bkColor = TColor(0.0f, 0.0f, 0.0f, 1.0f); // opaque black
+        TSize m_size;
+        TPos m_pos;
+    } m_cfg;
+
+    VoWindow();
+    virtual ~VoWindow() {}
+
+    // One frame: the first after construction or initWindow() runs onInit()
+    // only; later ones start the frame, clear, update and draw every scene.
+    virtual void onDrawUpdate(float deltaT);
+    virtual void onWindowSize(const TSize& size);
+    virtual void onKeyboard(unsigned char key);
+    virtual void onMouseClick(TE_MouseButton btn, bool isUp, int x, int y);
+    virtual void onMouseMove(int x, int y);
+
+    void addScene(Sp<VoScene> pScn);
+    void removeAllScene();
+    SpAry<VoScene>& getScnAry() { return m_scnAry; }
+    void initWindow();
+    void releaseWindow();
+    bool hasInit() const { return m_hasInit; }
+
+protected:
+    // Starts the engine from the application's resource folder + "VoShader/".
+    virtual void onInit();
+    virtual void onRelease();
+
+    SpAry<VoScene> m_scnAry;
+    std::mutex m_mtx_draw;
+    std::atomic<bool> m_isDrawing;
+    std::atomic<bool> m_hasInit;
+};
+
+} // namespace Vo3d

@@ -1,0 +1,143 @@
+// The render adapter interface of VoEng and the records that cross it.
+//
+// Scene code never calls the graphics API itself: it asks the render engine
+// for the current CRenderAdp and hands it materials, lights, fog and matrices,
+// and has it build device meshes (CMeshAdp) and textures (CTexAdp).
+#pragma once
+
+#include "ctl.h"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace Vo3d {
+
+using namespace ctl;
+
+typedef glm::vec2 TVec2;
+typedef glm::vec3 TVec3;
+typedef glm::vec4 TVec4;
+typedef glm::quat TQuat;
+typedef glm::mat3 TMat3;
+typedef glm::mat4 TMat4;
+typedef TVec4 TColor; // red, green, blue, alpha in 0..1
+
+// glm values are not initialised by their default constructors: every member
+// of the engine initialises its vectors, matrices and quaternions explicitly.
+
+//==========================================================================
+// Triangle mesh record: separate position, texture-coordinate and normal
+// arrays and faces whose corners index into them, counting from 0.
+//==========================================================================
+
+struct TMeshData {
+    struct TFaceIdx {
+        struct TVertIdx {
+            size_t m_vi; // position index
+            size_t m_ti; // texture-coordinate index
+            size_t m_ni; // normal index
+            TVertIdx() : m_vi(0), m_ti(0), m_ni(0) {}
+            TVertIdx(size_t vi, size_t ti, size_t ni) : m_vi(vi), m_ti(ti), m_ni(ni) {}
+        };
+        // Corners 0..2 form the triangle; corner 3 is carried but never read.
+        TVertIdx m_verts[4];
+
+        // Splits this face, read as a quad laid out row by row (0-1 one edge,
+        // 2-3 the opposite one), into two triangles along the diagonal 1-2.
+        // Corner 3 of trn0 and trn1 is left as the caller set it.
+        void triangulate(TFaceIdx& trn0, TFaceIdx& trn1, bool isWindingCCR) const;
+    };
+
+    string m_sName;
+    SafeAry<TVec3> m_verts;
+    SafeAry<TVec2> m_texCords;
+    SafeAry<TVec3> m_normals;
+    SafeAry<TFaceIdx> m_faces;
+
+    void addVert(const TVec3& v);
+    void addNorm(const TVec3& n);
+    void addTexCo(const TVec2& t);
+    void addTrian(const TFaceIdx& f);
+    // Appends the two triangles of triangulate(); their corner 3 is (0,0,0).
+    void addQuad(const TFaceIdx& f, bool isWindingCCR);
+};
+
+//==========================================================================
+// Render records
+//==========================================================================
+
+struct TMaterial {
+    TColor m_amb;
+    TColor m_dfs;
+    TColor m_spc;
+    TColor m_ems;
+    float m_shns;
+    float m_topAlpha;
+
+    TMaterial();
+    TMaterial(const TColor& c, float spcWeight, float ambWeight);
+    virtual ~TMaterial() {}
+
+    // Ambient, diffuse and specular become c; ambient is then scaled by
+    // ambWeight and specular by spcWeight (all four components).
+    void setColor(const TColor& c, float spcWeight, float ambWeight);
+};
+
+struct TLight {
+    TMaterial m_mat;       // only the four colours are used
+    bool m_isPara;         // parallel light; false for a positional spot light
+    float m_cosConeAngle;  // cosine of the spot cone angle
+    float m_cosCutOff;     // cosine of the spot cut-off angle
+    float m_Kd2;           // distance attenuation coefficient
+    TLight();
+};
+
+struct TFogPara {
+    float m_start;
+    float m_K_linear;
+    float m_K_exp;
+    TColor m_color;
+    TFogPara();
+};
+
+//==========================================================================
+// Render adapter interface
+//==========================================================================
+
+class CRenderAdp {
+public:
+    // A mesh on the graphics device.
+    class CMeshAdp {
+    public:
+        virtual ~CMeshAdp() {}
+        virtual void render() const {}
+    };
+
+    // A texture on the graphics device.
+    class CTexAdp {
+    public:
+        virtual ~CTexAdp() {}
+        virtual void render() const {}
+        bool m_isRepeat = false;
+        bool m_isValid = false;
+    };
+
+    struct TRenderMatrix {
+        TMat4 m_matModel; // object to world
+        TMat4 m_matView;  // world to eye
+        TMat4 m_matProj;  // eye to clip
+        TRenderMatrix() : m_matModel(1.0f), m_matView(1.0f), m_matProj(1.0f) {}
+    };
+
+    virtual void applyMaterial(const TMaterial& mat) const = 0;
+    virtual ~CRenderAdp() {}
+    virtual Sp<CMeshAdp> createMeshAdp(const TMeshData& rMshd) const = 0;
+    virtual Sp<CTexAdp> createTextureAdp(const VoImg& rImg) const = 0;
+    virtual Sp<CTexAdp> createTextureAdp(const string& sFile) const = 0;
+    virtual void setLight(const TLight& light, const TVec3& ecPos, const TVec3& ecDir, int lightIdx,
+                          int totalLightNum) const = 0;
+    virtual void setFog(const TFogPara& para) const = 0;
+    virtual void applyMatrix(TRenderMatrix& rm) = 0;
+};
+
+} // namespace Vo3d

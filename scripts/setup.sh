@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what VoEng needs on a Debian 12 machine (only what is missing).
+set -euo pipefail
+
+PKGS=(
+  cmake ninja-build g++ pkg-config
+  clang libclang-rt-14-dev                      # fuzzing (libFuzzer)
+  libglm-dev liblodepng-dev libfast-float-dev   # library dependencies
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri  # OpenGL ES 2.0 (Mesa)
+  android-liblog-dev                            # __android_log_print
+  openjdk-17-jdk-headless                       # JNI headers, java, javac
+  libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev  # tests and benchmarks
+)
+
+missing=()
+for p in "${PKGS[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
