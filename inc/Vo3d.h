@@ -19,9 +19,12 @@ namespace Vo3d {
 // Vector helpers
 //==========================================================================
 
-// Rotation turning unit direction v0 into unit direction v1. Equal directions
-// give the identity; opposite ones a half turn about an axis perpendicular to
-// v0; a dot product pushed outside -1..1 by rounding is clamped, never NaN.
+// Rotation turning direction v0 into direction v1 (normally unit vectors).
+// The angle is the one between the two directions, so rounding that pushes
+// the dot product of unit vectors outside -1..1 has no effect (never NaN),
+// and lengths other than 1 do not change the result. Equal directions give
+// the identity; opposite ones a half turn about an axis perpendicular to v0;
+// a zero or non-finite input gives the identity.
 TQuat quatFromVecs(const TVec3& v0, const TVec3& v1);
 // Three or four numbers separated by blanks, commas or tabs; alpha defaults to 1.
 bool s2color(const string& s, TColor& c);
@@ -52,14 +55,25 @@ public:
     void createPlaneXZ(const TRect& rect, const TRect& texRect);
     // Counts below 1 leave the mesh unchanged.
     void createGridXZ(const TRect& rect, int N_x, int N_y, const TRect& texRect);
+    // Axis z; a radius of 0 still gets unit normals.
     void createSphere(float R, int N_stack, int N_slice);
     // Closed shapes along z (from -h/2 to +h/2), like the sphere, with normals
     // and texture coordinates; a non-positive radius or height adds nothing.
+    // 24 segments around the axis. Cylinder: a side of two rings (smooth
+    // normals, s = 0..1 around from +x towards +y, t = 1 at the bottom, 0 at
+    // the top) and two flat caps. Cone: base ring to the apex at +h/2 (one
+    // apex vertex per segment, with that segment's middle normal) and a flat
+    // base cap. Caps map the disc onto the unit square. Unlike the other
+    // generators these two number from the arrays' current sizes, so they
+    // may be appended to a mesh that already holds elements.
     void createCylinder(float R, float h);
     void createCone(float R, float h);
 
     // Appends faces faceStrt..faceStrt+N-1 and the elements they use,
-    // renumbered from 0 in order of first use. mesh should be empty.
+    // renumbered from 0 in order of first use. mesh should be empty. Faces
+    // past the end are skipped (the range never wraps around); an index that
+    // refers to no element still gets its own new index and a zero vector.
+    // O(1) per corner, linear in N.
     void getSubMesh(TMeshData& mesh, size_t faceStrt, size_t N) const;
     // Logs the positions, texture coordinates and normals at debug level.
     void dbgPrint() const;

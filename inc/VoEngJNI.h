@@ -11,8 +11,10 @@ namespace Vo3d {
 
 class VoEngJNI {
 public:
-    // The string's characters as a byte string (modified UTF-8). A null
-    // string, or one whose characters cannot be had, gives "" (logged).
+    // The string's characters as a UTF-8 byte string: the JVM's modified
+    // UTF-8 with each surrogate pair turned into its four-byte sequence
+    // (U+0000 stays C0 80). A null string, or one whose characters cannot
+    // be had, gives "" (logged).
     static string jstr2str(JNIEnv* env, jstring jstr);
     // Installs the Android log sink, then registers pApp (if not null).
     static void setVoAppInstance(VoApp* pApp);

@@ -57,7 +57,8 @@ public:
     void setLogLevel(TE_logLevel lvl) { m_curLogLvl = lvl; }
 
     static LogHandler* getCurHandler();
-    // Makes p (not null) the current sink; the previous one is not destroyed.
+    // Makes p the current sink; the previous one is not destroyed. A null p
+    // is ignored (the current sink stays), so logging always has a target.
     static void setCurHandler(LogHandler* p);
 
 protected:
@@ -86,7 +87,8 @@ void logFileErr(const string& sFile);
 
 //==========================================================================
 // Containers. A bad index or key yields an empty pointer or false, never a
-// failure. A callable passed to runAll() must not change the container.
+// failure. A callable passed to runAll() must not add to, remove from or
+// clear the container it visits (SafeAry's may change the elements).
 //==========================================================================
 
 template <class T> class SpAry {
@@ -253,7 +255,9 @@ template <class T> bool s2v(const string& s, T& d)
     return !is.fail();
 }
 
-// Hexadecimal text: integers as lower-case digits without prefix.
+// Hexadecimal text: integers as lower-case digits without prefix; pointers
+// keep the stream's pointer form ("0x..."). Log lines that print an address
+// after a literal "0x" pass it as an integer (uintptr_t).
 template <class T> string v2hex(T d)
 {
     std::ostringstream os;
@@ -341,8 +345,12 @@ string sFileExt(const string& sFile);    // after the last ".", or ""
 string sFilePath(const string& sFile);   // up to and including the last "/" or "\\"
 string sFileNoPath(const string& sFile); // after the last "/" or "\\"
 string sFileBase(const string& sFile);   // sFileNoPath cut before its last "."
-// Whole file, byte for byte. Logs "Fail to open file [...]" on failure.
+// Whole file, byte for byte. Logs "Fail to open file [...]" when the file
+// cannot be opened or read (a folder, say) and returns "" with isReadOK false.
 string sFromFile(const string& sFile, bool& isReadOK);
+// Creates or truncates the file and writes s byte for byte. False with
+// "Fail to open file [...]" when it cannot be opened, with
+// "Fail to write file [...]" when the write fails (disk full).
 bool s2file(const string& sFile, const string& s);
 
 string v2s2d(const TSize& sz);
@@ -369,6 +377,9 @@ public:
     // Copies the bytes, not the callback.
     BinBuf(const BinBuf& bbuf);
     BinBuf& operator=(const BinBuf& bbuf);
+    // Take over the block of bbuf (left empty); callbacks stay where they are.
+    BinBuf(BinBuf&& bbuf) noexcept;
+    BinBuf& operator=(BinBuf&& bbuf) noexcept;
     virtual ~BinBuf();
 
     // New block of N bytes, content unspecified; false (size 0) if it cannot
@@ -384,7 +395,11 @@ public:
     size_t pick(TByte* pBufOut, size_t iStart, size_t N) const;
     bool copy(const BinBuf& bbuf);
     bool append(const BinBuf& d);
+    // Whole file, binary. Unopenable: "Failed load file [...]", false, the
+    // buffer unchanged. Opened but not read completely (a folder, a read
+    // error, too large to hold): the same line, false and an empty buffer.
     bool loadFile(const string& sFile);
+    // Creates or truncates the file; true when every byte was written.
     bool saveFile(const string& sFile) const;
     void setFuncCB(TErrFuncCB f) { m_pFuncErrCB = std::move(f); }
 
@@ -417,21 +432,35 @@ public:
     explicit VoImg(const TSize& size);
     virtual ~VoImg();
 
+    // New buffer of w x h x 4 unspecified bytes. Fractional sizes are
+    // truncated (m_size holds the whole numbers). A negative or NaN size, one
+    // whose byte count overflows size_t, or one that cannot be allocated
+    // gives false, an empty buffer and the old m_size; pixel access then
+    // answers false.
     bool setSize(const TSize& size);
     TSize size() const { return m_size; }
     BinBuf& getBuf() { return m_buf; }
     const BinBuf& getBuf() const { return m_buf; }
 
+    // False (nothing written) outside the image.
     bool setPx(const TPos& pos, const TPixel& c);
+    // Inside the image: the pixel and true. Outside: the nearest edge pixel
+    // (clamped position) and false, so enlarging keeps the edge colour. Never
+    // reads outside the pixel bytes; an empty image leaves c untouched.
     bool getPx(const TPos& pos, TPixel& c) const;
     void fillColor(const TPixel& c);
+    // Separable linear resampling, left edges aligned. An empty image, a
+    // target width of 0, or a target that cannot be held (negative, NaN,
+    // overflowing, unallocatable) leaves the image unchanged.
     void scaleTo(const TSize& size);
 
     bool loadFile(const string& sFile);
     bool saveFile(const string& sFile) const;
 
     static void addFormatAdp(const string& sExtList, Sp<CFormatAdp> pAdp);
+    // Registers the built-in PNG adapter under "png" on the first call.
     static void checkSysInit();
+    // Hook for platform adapters; empty, nothing calls it.
     static void checkSysInitPlatform();
 
 protected:
@@ -444,6 +473,12 @@ struct ImgHelper {
     static TByte interpolateColorByte(TByte c0, TByte c1, float t);
 };
 
+// PNG through lodepng as RGBA8. Files are untrusted: the header is checked
+// first and pictures wider or taller than 16384 pixels or above 256 MiB of
+// RGBA are refused ("Load VoImg Failed: --image too large ..."); the inflated
+// data is bounded by what the header's picture needs. Saving refuses empty
+// pictures and sides above 16384 ("Save VoImg Failed: --image size [...] out
+// of range"), so every saved file is a PNG that loads again.
 class CFormatAdp_png : public VoImg::CFormatAdp {
 public:
     bool loadFile(VoImg& img, const string& sFile) override;

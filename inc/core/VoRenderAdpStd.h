@@ -5,17 +5,26 @@
 #include "../VoRenderAdp.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Vo3d {
 
 //--------------------------------------------------------------------------
 // One GLSL program built from a vertex and a fragment shader file.
+//
+// Valid once both files were read and the program was built, even when it
+// failed to compile or link (the log tells); isLinked() says whether it can
+// be used. A program that did not link is never made current and answers
+// -1 to every lookup without asking the GL, so it raises no GL error.
+// Destruction deletes the program and its shaders and makes program 0
+// current only if this program was the current one.
 //--------------------------------------------------------------------------
 class VoShader {
 public:
     VoShader(const string& sFileVert, const string& sFileFrag);
     virtual ~VoShader();
     virtual bool isValid() const { return m_isValid; }
+    bool isLinked() const { return m_isLinked; }
 
     bool loadFile(const string& sFileVert, const string& sFileFrag);
     int GetAttribLocation(string sName) const;
@@ -29,6 +38,7 @@ protected:
     void compileShader();
 
     bool m_isValid = false;
+    bool m_isLinked = false;
     int m_uVertexShader = 0;
     int m_uFragmentShader = 0;
     int m_uProgram = 0;
@@ -71,6 +81,10 @@ struct TShaderData {
 
 //--------------------------------------------------------------------------
 // The standard render adapter.
+//
+// applyMaterial, applyMatrix, setLight and setFog make no GL call unless the
+// adapter's program linked (uniform calls without a usable current program
+// are GL errors). A second loadShader leaves the new program current.
 //--------------------------------------------------------------------------
 class VoRenderAdpStd : public CRenderAdp {
 public:
@@ -101,6 +115,154 @@ protected:
     // Shared with the mesh adapters made here, which hold it weakly: once this
     // adapter is gone they stop drawing instead of reading a dead table.
     Sp<TShaderData> m_pShaderData;
+
+private:
+    bool isProgramUsable() const { return m_pShader && m_pShader->isLinked(); }
+};
+
+//--------------------------------------------------------------------------
+// The standard mesh adapter: interleaved vertex records (32 bytes: position,
+// texture coordinate, normal) and an index buffer on the device. Every face
+// corner is a vertex of its own, so triangle i uses vertices 3i..3i+2.
+//
+// Index width: meshes of up to K_maxTrian16 triangles (65,535 vertices) use
+// 16-bit indices. Larger meshes use 32-bit indices when the driver offers
+// GL_OES_element_index_uint (and setIdx32Allowed has not turned them off);
+// otherwise they are split into batches of K_maxTrian16 triangles, each with
+// a vertex and an index buffer of its own.
+//
+// The adapter holds the location table of the render adapter that made it
+// weakly: once that adapter is gone (engine released or restarted) render()
+// draws nothing. It also draws nothing when the table has none of the three
+// attributes (a program that failed to link), and it skips the set-up of an
+// attribute the program lacks, so no call raises a GL error.
+//--------------------------------------------------------------------------
+class CMeshAdpStd : public CRenderAdp::CMeshAdp {
+public:
+    struct TVertTN {
+        float vx, vy, vz; // position
+        float tx, ty;     // texture coordinate
+        float nx, ny, nz; // normal
+    };
+    struct TTrianIdx {
+        uint16_t idx[3] = {0, 0, 0};
+    };
+    static constexpr size_t K_maxTrian16 = 21845; // 65,535 vertices
+
+    // GPU-ready form of a mesh, made without any GL call (packMesh).
+    struct TPacked {
+        std::unique_ptr<TVertTN[]> m_pVerts; // 3 per triangle
+        size_t m_vertNum = 0;
+        size_t m_trianNum = 0;
+        // Either 16-bit indices (covering one batch, shared by every batch)
+        // or 32-bit indices for the whole mesh.
+        std::unique_ptr<uint16_t[]> m_pIdx16;
+        std::unique_ptr<uint32_t[]> m_pIdx32;
+        size_t m_idxNum = 0;
+        size_t m_batchTrian = 0; // triangles per batch (the last may hold fewer)
+
+        bool isIdx32() const { return m_pIdx32 != nullptr; }
+        size_t batchNum() const;
+        size_t vertBytes() const { return m_vertNum * sizeof(TVertTN); }
+        size_t idxBytes() const { return m_idxNum * (isIdx32() ? 4 : 2); }
+    };
+
+    // Packs rMeshData in one pass: a vertex record per face corner (missing
+    // positions, texture coordinates or normals read as zeros) and the index
+    // array. canIdx32 allows 32-bit indices for meshes above K_maxTrian16.
+    // False (out emptied) if the memory cannot be had.
+    static bool packMesh(const TMeshData& rMeshData, bool canIdx32, TPacked& out);
+
+    CMeshAdpStd(const TMeshData& rMeshData, const Sp<const TShaderData>& pShdrDt);
+    ~CMeshAdpStd() override;
+    void render() const override;
+
+    const string& getName() const { return m_sName; }
+    bool isValid() const { return m_isValid; }
+    size_t getVertNum() const { return m_vboPntNum; }
+    size_t getTrianNum() const { return m_vboTrianIdxNum; }
+    size_t getBatchNum() const { return m_batches.size(); }
+    bool isIdx32() const { return m_isIdx32; }
+
+    // Test switch: false makes large meshes split even when the driver offers
+    // 32-bit indices. Process-wide; true by default.
+    static void setIdx32Allowed(bool isAllowed);
+    // Whether the current context offers GL_OES_element_index_uint.
+    static bool hasIdx32Ext();
+
+protected:
+    struct TBatch {
+        unsigned int m_vboBufGLidx = 0;
+        unsigned int m_vboTrianBufGLidx = 0;
+        size_t m_trianNum = 0;
+    };
+    bool sendBufToGL(const TPacked& packed);
+    void drawBatch(const TBatch& b, const TShaderData::TAttrLoc& loc) const;
+
+    string m_sName;
+    string m_errMsg;
+    std::weak_ptr<const TShaderData> m_pShaderData;
+    size_t m_vboPntNum = 0;
+    size_t m_vboTrianIdxNum = 0;
+    std::vector<TBatch> m_batches;
+    bool m_isIdx32 = false;
+    bool m_isValid = false;
+};
+
+//--------------------------------------------------------------------------
+// The standard texture adapter: an RGBA8 texture on unit 0.
+//
+// File-built adapters are valid when the file decoded (PVR files are
+// refused); image-built ones when the upload succeeded. The texture name is
+// deleted on destruction whenever one was generated.
+//
+// render() skips the bind (and the wrap/filter set-up) when the texture is
+// the one it bound last. That cache is cleared whenever a texture is
+// uploaded or deleted, when setTexRepeat changes the wrap mode, and by
+// resetBindCache(), which the render engine calls when it starts and when it
+// is released (a new context may reuse texture names).
+//--------------------------------------------------------------------------
+class CTexAdpStd : public CRenderAdp::CTexAdp {
+public:
+    struct TMipMapData {
+        BinBuf m_buf; // 4 bytes per pixel, rows as the image stores them
+        TSize m_size;
+        int m_level = 0;
+        TMipMapData(const TSize& size, const BinBuf& buf) : m_buf(buf), m_size(size), m_level(0) {}
+    };
+
+    explicit CTexAdpStd(const string& fname);
+    explicit CTexAdpStd(const VoImg& img);
+    ~CTexAdpStd() override;
+    void render() const override;
+    void setTexRepeat(bool isRepeat);
+
+    bool isTexRepeat() const { return m_isRepeat; }
+    unsigned int getTexId() const { return m_texId; }
+    const string& getName() const { return m_sName; }
+    TSize getSize() const { return m_size; }
+
+    // Forgets which texture render() bound last.
+    static void resetBindCache();
+
+protected:
+    bool loadFile(const string& fname);
+    bool loadFilePVR(const string& fname);
+    bool loadFileOther(const string& fname);
+    void importFromBuf(const TSize& size, const BinBuf& buf);
+    unsigned int genTexId();
+    bool putTexIntoGL();
+    bool putIntoGL(const TMipMapData& rData);
+    bool putIntoGL_Compressed(const TMipMapData& rData);
+
+    string m_sName;
+    TSize m_size;
+    unsigned int m_texId = 0;
+    int m_PVR_format = 0;
+    bool m_isTexPVR = false;
+    bool m_isTexMipMap = false;
+    bool m_isRepeat = true; // hides CTexAdp::m_isRepeat; this one is read
+    SpAry<TMipMapData> m_aryMipData;
 };
 
 } // namespace Vo3d

@@ -1,0 +1,75 @@
+// VoEng: the engine facade. Starts and stops the render engine core, owns
+// the shared default white texture and forwards the per-frame calls.
+#include <Vo3d.h>
+#include <core/VoRenderEng.h>
+
+#include <cstdint>
+
+namespace Vo3d {
+
+namespace {
+Sp<VoEng> l_pInstance;
+
+// Address of an object as a number, so the log shows "0x..." exactly once.
+template <class T> string addrHex(const Sp<T>& p)
+{
+    return v2hex((uintptr_t)p.get());
+}
+} // namespace
+
+VoEng::VoEng() : m_hasInit(false), m_isEnabled(false) {}
+
+Sp<VoEng> VoEng::getInstance()
+{
+    if (!l_pInstance)
+        l_pInstance = makeSp<VoEng>();
+    return l_pInstance;
+}
+
+bool VoEng::initEng(const string& sPathShader)
+{
+    logInfo("VoEng::initEng()");
+    bool isOK = VoRenderEng::getInstance()->initEng(sPathShader);
+    m_hasInit = true;
+    if (isOK) {
+        m_pDfltTexAdp = getDfltTexAdp();
+        m_isEnabled = true;
+    }
+    return isOK;
+}
+
+void VoEng::releaseEng()
+{
+    logInfo("VoEng::releaseEng()");
+    logDbg("Default Texture adp removed at 0x" + addrHex(m_pDfltTexAdp));
+    m_pDfltTexAdp.reset();
+    m_isEnabled = false;
+    m_hasInit = false;
+    VoRenderEng::getInstance()->releaseEng();
+    logInfo("VoEng::releaseEng() done");
+}
+
+Sp<const CRenderAdp::CTexAdp> VoEng::getDfltTexAdp()
+{
+    if (m_pDfltTexAdp)
+        return m_pDfltTexAdp;
+    static const TSize K_dfltTexSize(64, 64);
+    VoImg img(K_dfltTexSize);
+    img.fillColor(VoImg::TPixel(255, 255, 255, 255));
+    Sp<CRenderAdp> pAdp = VoRenderEng::getInstance()->getCurRenderAdp();
+    if (!pAdp)
+        return nullptr;
+    m_pDfltTexAdp = pAdp->createTextureAdp(img);
+    logDbg("Default Texture adp instantiated at 0x" + addrHex(m_pDfltTexAdp));
+    return m_pDfltTexAdp;
+}
+
+void VoEng::onFrameStart() { VoRenderEng::getInstance()->onFrameStart(); }
+
+void VoEng::onFrameEnd() { VoRenderEng::getInstance()->onFrameEnd(); }
+
+void VoEng::clearScreen(const TColor& bkColor) { VoRenderEng::getInstance()->clearScreen(bkColor); }
+
+Sp<CRenderAdp> VoEng::getCurRenderAdp() { return VoRenderEng::getInstance()->getCurRenderAdp(); }
+
+} // namespace Vo3d

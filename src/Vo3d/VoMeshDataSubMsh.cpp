@@ -1,0 +1,178 @@
+// Sub-mesh extraction (a run of faces with compact, renumbered arrays) and
+// the debug dump of a mesh's arrays.
+//
+// The OBJ reader cuts whole files of millions of faces through getSubMesh, so
+// every renumbering lookup is O(1): indices inside the window of indices the
+// run actually uses go through a flat table, the rest (indices far outside
+// that window, e.g. ones that refer to no element) through a hash map. The
+// window is used only when it is at most a small multiple of the number of
+// corners, so one call costs O(faces) whatever the size of the source arrays.
+#include "Vo3d.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <unordered_map>
+
+namespace Vo3d {
+
+namespace {
+
+typedef TMeshData::TFaceIdx TFaceIdx;
+
+class CSubMeshHelper {
+public:
+    struct TLnk {
+        size_t m_idxOri = 0; // index in the source mesh
+        size_t m_idxNew = 0; // index in the sub-mesh
+    };
+
+    // Source index -> sub-mesh index; links numbered 0, 1, 2, ... in order
+    // of creation, each source index once.
+    class TIdxLnkTable {
+    public:
+        // Prepares the flat table for the source indices lo..hi that a run of
+        // nCorners corners uses, if that range is dense enough.
+        void setWindow(size_t lo, size_t hi, size_t nCorners);
+        size_t checkAddLnk(const size_t idxOri);
+        const vector<TLnk>& links() const { return m_ary; }
+
+    private:
+        size_t addLnk(size_t idxOri);
+
+        vector<TLnk> m_ary;
+        size_t m_winLo = 0;
+        size_t m_winSize = 0;
+        std::unique_ptr<size_t[]> m_win; // sub-mesh index + 1 per window slot, 0: none yet
+        std::unordered_map<size_t, size_t> m_map;
+    };
+
+    CSubMeshHelper(const vector<TFaceIdx>& faces, size_t faceStrt, size_t faceEnd);
+    void addTranslateFace(const TFaceIdx& faceOri, TFaceIdx& faceNew);
+
+    TIdxLnkTable m_vTab; // positions
+    TIdxLnkTable m_nTab; // normals
+    TIdxLnkTable m_tTab; // texture coordinates
+};
+
+void CSubMeshHelper::TIdxLnkTable::setWindow(size_t lo, size_t hi, size_t nCorners)
+{
+    if (lo > hi)
+        return;
+    const size_t span = hi - lo; // one less than the window size
+    if (span >= 64 + 4 * nCorners)
+        return;
+    m_win.reset(new (std::nothrow) size_t[span + 1]());
+    if (!m_win)
+        return; // the hash map serves every index
+    m_winLo = lo;
+    m_winSize = span + 1;
+}
+
+size_t CSubMeshHelper::TIdxLnkTable::addLnk(size_t idxOri)
+{
+    TLnk lnk;
+    lnk.m_idxOri = idxOri;
+    lnk.m_idxNew = m_ary.size();
+    m_ary.push_back(lnk);
+    return lnk.m_idxNew;
+}
+
+size_t CSubMeshHelper::TIdxLnkTable::checkAddLnk(const size_t idxOri)
+{
+    const size_t slot = idxOri - m_winLo; // wraps to a huge value below the window
+    if (slot < m_winSize) {
+        size_t& rNew = m_win[slot];
+        if (rNew == 0)
+            rNew = addLnk(idxOri) + 1;
+        return rNew - 1;
+    }
+    auto it = m_map.find(idxOri);
+    if (it != m_map.end())
+        return it->second;
+    const size_t idxNew = addLnk(idxOri);
+    m_map.emplace(idxOri, idxNew);
+    return idxNew;
+}
+
+CSubMeshHelper::CSubMeshHelper(const vector<TFaceIdx>& faces, size_t faceStrt, size_t faceEnd)
+{
+    if (faceStrt >= faceEnd)
+        return;
+    size_t lo[3] = {SIZE_MAX, SIZE_MAX, SIZE_MAX}, hi[3] = {0, 0, 0};
+    for (size_t i = faceStrt; i < faceEnd; i++) {
+        for (int k = 0; k < 3; k++) {
+            const TFaceIdx::TVertIdx& c = faces[i].m_verts[k];
+            const size_t idx[3] = {c.m_vi, c.m_ti, c.m_ni};
+            for (int a = 0; a < 3; a++) {
+                lo[a] = std::min(lo[a], idx[a]);
+                hi[a] = std::max(hi[a], idx[a]);
+            }
+        }
+    }
+    const size_t nCorners = 3 * (faceEnd - faceStrt);
+    m_vTab.setWindow(lo[0], hi[0], nCorners);
+    m_tTab.setWindow(lo[1], hi[1], nCorners);
+    m_nTab.setWindow(lo[2], hi[2], nCorners);
+}
+
+void CSubMeshHelper::addTranslateFace(const TFaceIdx& faceOri, TFaceIdx& faceNew)
+{
+    for (int k = 0; k < 3; k++) {
+        const TFaceIdx::TVertIdx& c = faceOri.m_verts[k];
+        faceNew.m_verts[k].m_vi = m_vTab.checkAddLnk(c.m_vi);
+        faceNew.m_verts[k].m_ti = m_tTab.checkAddLnk(c.m_ti);
+        faceNew.m_verts[k].m_ni = m_nTab.checkAddLnk(c.m_ni);
+    }
+}
+
+// Appends the source elements of the links in link order; an index without
+// an element gives the zero vector.
+template <class TV>
+void copyLinked(const SafeAry<TV>& src, const CSubMeshHelper::TIdxLnkTable& tab, SafeAry<TV>& dst)
+{
+    vector<TV>& rDst = dst.getAry();
+    rDst.reserve(rDst.size() + tab.links().size());
+    for (const CSubMeshHelper::TLnk& lnk : tab.links()) {
+        TV d(0.0f);
+        src.getAt(lnk.m_idxOri, d);
+        rDst.push_back(d);
+    }
+}
+
+template <class TV> void logAll(const string& sTitle, const SafeAry<TV>& ary)
+{
+    logDbg(sTitle);
+    for (const TV& v : ary.getAry())
+        logDbg(toStr(v));
+}
+
+} // namespace
+
+void VoMeshData::getSubMesh(TMeshData& mesh, size_t faceStrt, size_t N) const
+{
+    // Faces past the end are skipped; the range never wraps around.
+    const vector<TFaceIdx>& faces = m_faces.getAry();
+    const size_t faceEnd = faceStrt < faces.size() ? faceStrt + std::min(N, faces.size() - faceStrt) : faceStrt;
+    CSubMeshHelper helper(faces, faceStrt, faceEnd);
+    vector<TFaceIdx>& rOut = mesh.m_faces.getAry();
+    rOut.reserve(rOut.size() + (faceEnd - faceStrt));
+    for (size_t i = faceStrt; i < faceEnd; i++) {
+        TFaceIdx faceNew;
+        helper.addTranslateFace(faces[i], faceNew);
+        mesh.addTrian(faceNew);
+    }
+    copyLinked(m_verts, helper.m_vTab, mesh.m_verts);
+    copyLinked(m_texCords, helper.m_tTab, mesh.m_texCords);
+    copyLinked(m_normals, helper.m_nTab, mesh.m_normals);
+}
+
+void VoMeshData::dbgPrint() const
+{
+    logAll("---- Verts", m_verts);
+    logAll("---- TexCords", m_texCords);
+    logAll("---- Normals", m_normals);
+}
+
+} // namespace Vo3d

@@ -1,0 +1,83 @@
+// The Wavefront OBJ and MTL reader behind VoModel::loadFile.
+//
+// A VoModelLoader lives for one loadFile call. It keeps every position,
+// texture coordinate, normal and face of the file in one working mesh (OBJ
+// indices are global to the file) and cuts it into one compact sub-mesh per
+// object: at each "o" line and at the end of the file. Each cut becomes a
+// model with a device mesh, the material current at the cut and its
+// texture. MTL files named by "mtllib" lines fill the material table at
+// once; their diffuse textures are loaded once per file name as written.
+//
+// Accepted OBJ lines: v, vt, vn, f (triangles of "v/t/n" or "v//n" corners
+// only), mtllib, usemtl, o; everything else is ignored. Errors are logged
+// with "[Ln " and the line number; a line with too few tokens, a face with
+// more than three corners or a corner with fewer than three parts stops the
+// reading (false, models cut before stay), a number that does not convert
+// only makes the result false. Numbers are read exactly as stream
+// extraction reads them (see VoNumScan.h). Indices that refer to no element
+// (0, negative, too large, not numeric) give zero vectors downstream.
+//
+// Files are read whole; only regular files are read (a folder, a device or
+// a pipe counts as a file that cannot be opened).
+#pragma once
+
+#include <Vo3d.h>
+
+namespace Vo3d {
+
+class VoModelLoader {
+public:
+    struct TModelInfo {
+        size_t m_N_face = 0; // faces taken into models so far
+    };
+    // What a "usemtl" line selects: a material and its diffuse texture.
+    struct TMtlItem {
+        Sp<const VoMaterial> m_pMat;
+        Sp<const VoTexture> m_pTex;
+        TMtlItem(); // a default material and the default white texture
+    };
+
+    VoModelLoader();
+    virtual ~VoModelLoader() {}
+
+    // Sets the folder of sFile as the prefix of every file the OBJ and MTL
+    // files name, then reads the OBJ file.
+    bool loadFile(const string& sFile);
+    // The models made so far, in file order.
+    const SpAry<const VoModel>& getModels() const { return m_models; }
+    const TModelInfo& getInfo() const { return m_info; }
+
+protected:
+    bool loadFileObj(const string& sFile);
+    // Reads OBJ text already in memory (what loadFileObj does after reading
+    // the file).
+    bool readObj(const char* pText, size_t nText);
+    // One "f" line, [p, e) after the keyword; false: the reading stops.
+    bool readObjFace(size_t lnCnt, const char* p, const char* e);
+    // False (and a "[Ln " line) when paraNum < paraNumExp.
+    bool chkParaNum(size_t lnCnt, size_t paraNum, size_t paraNumExp);
+    // Cuts the faces read since the last cut into a model; nothing before
+    // the first face of the file.
+    void createAddModel(const string& sName, const TMtlItem& mtl);
+    // The device mesh of a cut. A subclass may build something else from
+    // the sub-mesh (it is dropped after this call).
+    virtual Sp<const VoMesh> createMesh(const TMeshData& mshd);
+
+    // Reads an MTL file (full path) into m_mtlLib; false only when it
+    // cannot be opened.
+    bool loadFileMtl(const string& sFile);
+    bool readMtl(const char* pText, size_t nText);
+    // The texture for the image file name as written, loaded from m_sPath
+    // on first use and cached (also when it does not load).
+    Sp<VoTexture> checkLoadTex(const string& sFile);
+
+    SpAry<const VoModel> m_models;
+    TModelInfo m_info;
+    string m_sPath;
+    SpMap<TMtlItem> m_mtlLib;
+    SpMap<VoTexture> m_texLib;
+    VoMeshData m_meshData;
+    size_t m_subMeshFaceStart;
+};
+
+} // namespace Vo3d

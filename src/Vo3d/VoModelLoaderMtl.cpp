@@ -1,0 +1,121 @@
+// MTL material reader and texture cache of VoModelLoader.
+#include "VoModelLoader.h"
+#include "VoModelLoaderText.h"
+
+namespace Vo3d {
+
+namespace {
+
+enum TE_mtlKey { K_mkey_other, K_mkey_newmtl, K_mkey_Ns, K_mkey_Ka, K_mkey_Kd, K_mkey_Ks, K_mkey_Ke, K_mkey_d, K_mkey_map_Kd };
+
+TE_mtlKey mtlKeyOf(const TToken& t)
+{
+    switch (t.size()) {
+    case 1:
+        return *t.m_b == 'd' ? K_mkey_d : K_mkey_other;
+    case 2:
+        if (t.m_b[0] == 'N')
+            return t.m_b[1] == 's' ? K_mkey_Ns : K_mkey_other;
+        if (t.m_b[0] != 'K')
+            return K_mkey_other;
+        switch (t.m_b[1]) {
+        case 'a': return K_mkey_Ka;
+        case 'd': return K_mkey_Kd;
+        case 's': return K_mkey_Ks;
+        case 'e': return K_mkey_Ke;
+        default: return K_mkey_other;
+        }
+    case 6:
+        return t.is("newmtl", 6) ? K_mkey_newmtl : t.is("map_Kd", 6) ? K_mkey_map_Kd : K_mkey_other;
+    default:
+        return K_mkey_other;
+    }
+}
+
+// The colour a K* keyword sets.
+TColor* colorOf(TE_mtlKey key, VoMaterial& mat)
+{
+    switch (key) {
+    case K_mkey_Ka: return &mat.m_amb;
+    case K_mkey_Kd: return &mat.m_dfs;
+    case K_mkey_Ks: return &mat.m_spc;
+    case K_mkey_Ke: return &mat.m_ems;
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+bool VoModelLoader::loadFileMtl(const string& sFile)
+{
+    CTextFileBuf buf;
+    if (!buf.load(sFile)) {
+        logFileErr(sFile);
+        return false;
+    }
+    return readMtl(buf.data(), buf.size());
+}
+
+bool VoModelLoader::readMtl(const char* pText, size_t nText)
+{
+    // Lines before the first "newmtl" change objects no table entry holds.
+    Sp<TMtlItem> pMtl = makeSp<TMtlItem>();
+    Sp<VoMaterial> pCurMat = makeSp<VoMaterial>();
+    CLineReader rd(pText, nText);
+    while (rd.next()) {
+        const char* p = rd.lnBegin();
+        const char* const e = rd.lnEnd();
+        if (p == e || *p == '#')
+            continue;
+        const TToken cmd = nextLnToken(p, e);
+        if (cmd.isEmpty())
+            continue;
+        const TE_mtlKey key = mtlKeyOf(cmd);
+        switch (key) {
+        case K_mkey_newmtl: {
+            const string sMatName = nextLnToken(p, e).str();
+            pMtl = makeSp<TMtlItem>();
+            pCurMat = makeSp<VoMaterial>();
+            pMtl->m_pMat = pCurMat;
+            pCurMat->m_sName = sMatName;
+            if (!sMatName.empty())
+                m_mtlLib.store(sMatName, pMtl);
+            break;
+        }
+        case K_mkey_Ns:
+        case K_mkey_d:
+            if (countLnTokens(p, e, 1) >= 1)
+                scanArgFloat(p, e, key == K_mkey_Ns ? pCurMat->m_shns : pCurMat->m_topAlpha);
+            break;
+        case K_mkey_Ka:
+        case K_mkey_Kd:
+        case K_mkey_Ks:
+        case K_mkey_Ke:
+            if (countLnTokens(p, e, 3) >= 3)
+                scanArgColor(p, e, *colorOf(key, *pCurMat));
+            break;
+        case K_mkey_map_Kd: {
+            const size_t N = 1 + countLnTokens(p, e, 1);
+            chkParaNum(rd.lnCnt(), N, 2);
+            if (N >= 2)
+                pMtl->m_pTex = checkLoadTex(nextLnToken(p, e).str());
+            break;
+        }
+        case K_mkey_other:
+            break;
+        }
+    }
+    return true;
+}
+
+Sp<VoTexture> VoModelLoader::checkLoadTex(const string& sFile)
+{
+    Sp<VoTexture> p = m_texLib.lookup(sFile);
+    if (p)
+        return p;
+    p = makeSp<VoTexture>(m_sPath + sFile);
+    m_texLib.store(sFile, p);
+    return p;
+}
+
+} // namespace Vo3d

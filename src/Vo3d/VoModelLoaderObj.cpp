@@ -1,0 +1,253 @@
+// OBJ model reader: VoModelLoader's OBJ part and VoModel::loadFile.
+#include "VoModelLoader.h"
+#include "VoModelLoaderText.h"
+
+namespace Vo3d {
+
+namespace {
+
+const char* const K_sErrTooManyVert = "Too many vert num for a face.(Triangle:3, Quad:4...)";
+const char* const K_sErrFaceIdx = "Face index incorrect (v/t/n or v//n)";
+
+enum TE_objKey { K_key_other, K_key_v, K_key_vt, K_key_vn, K_key_f, K_key_mtllib, K_key_usemtl, K_key_o };
+
+TE_objKey objKeyOf(const TToken& t)
+{
+    switch (t.size()) {
+    case 1:
+        return *t.m_b == 'v' ? K_key_v : *t.m_b == 'f' ? K_key_f : *t.m_b == 'o' ? K_key_o : K_key_other;
+    case 2:
+        return t.is("vt", 2) ? K_key_vt : t.is("vn", 2) ? K_key_vn : K_key_other;
+    case 6:
+        return t.is("mtllib", 6) ? K_key_mtllib : t.is("usemtl", 6) ? K_key_usemtl : K_key_other;
+    default:
+        return K_key_other;
+    }
+}
+
+//--------------------------------------------------------------------------
+// Face corners. A corner token is split at "/" after its first "//" has
+// been read as "/1/"; empty parts do not count.
+//--------------------------------------------------------------------------
+const size_t K_cornerParts = 3;
+
+struct TCornerParts {
+    TToken m_parts[K_cornerParts];
+    size_t m_cnt = 0;
+
+    void addOne(const char* b, const char* e)
+    {
+        if (m_cnt < K_cornerParts)
+            m_parts[m_cnt].m_b = b, m_parts[m_cnt].m_e = e;
+        ++m_cnt;
+    }
+    // The non-empty runs of [p, e) between "/".
+    void addRuns(const char* p, const char* e)
+    {
+        while (p < e && m_cnt < K_cornerParts) {
+            while (p < e && *p == '/')
+                ++p;
+            const char* b = p;
+            while (p < e && *p != '/')
+                ++p;
+            if (p > b)
+                addOne(b, p);
+        }
+    }
+    void split(const TToken& t)
+    {
+        static const char s1[] = "1";
+        const char* pDbl = nullptr;
+        for (const char* p = t.m_b; p + 1 < t.m_e; ++p) {
+            if (p[0] == '/' && p[1] == '/') {
+                pDbl = p;
+                break;
+            }
+        }
+        if (!pDbl) {
+            addRuns(t.m_b, t.m_e);
+            return;
+        }
+        addRuns(t.m_b, pDbl);
+        addOne(s1, s1 + 1);
+        addRuns(pDbl + 2, t.m_e);
+    }
+};
+
+// A file index (from 1) as a mesh index (from 0); a part that does not
+// convert reads 0 and so refers to no element.
+size_t readIndex(const TToken& t)
+{
+    size_t idx = 0;
+    numScanSize(t.m_b, t.m_e, idx);
+    return idx - 1;
+}
+
+} // namespace
+
+//--------------------------------------------------------------------------
+// VoModelLoader
+//--------------------------------------------------------------------------
+VoModelLoader::TMtlItem::TMtlItem() : m_pMat(makeSp<VoMaterial>()), m_pTex(makeSp<VoTexture>()) {}
+
+VoModelLoader::VoModelLoader() : m_subMeshFaceStart(0) {}
+
+bool VoModelLoader::loadFile(const string& sFile)
+{
+    m_sPath = sFilePath(sFile);
+    return loadFileObj(sFile);
+}
+
+bool VoModelLoader::loadFileObj(const string& sFile)
+{
+    CTextFileBuf buf;
+    if (!buf.load(sFile)) {
+        logFileErr(sFile);
+        return false;
+    }
+    return readObj(buf.data(), buf.size());
+}
+
+bool VoModelLoader::chkParaNum(size_t lnCnt, size_t paraNum, size_t paraNumExp)
+{
+    if (paraNum >= paraNumExp)
+        return true;
+    logErr("[Ln " + v2s(lnCnt) + "]" + "Insufficient para num, " + "got " + v2s(paraNum) + ", " + "expect " +
+           v2s(paraNumExp));
+    return false;
+}
+
+bool VoModelLoader::readObj(const char* pText, size_t nText)
+{
+    bool isOK = true;
+    Sp<TMtlItem> pCurMtl = makeSp<TMtlItem>();
+    string sNameMesh;
+    CLineReader rd(pText, nText);
+    while (rd.next()) {
+        const char* p = rd.lnBegin();
+        const char* const e = rd.lnEnd();
+        if (p == e || *p == '#')
+            continue;
+        const TToken cmd = nextLnToken(p, e);
+        if (cmd.isEmpty())
+            continue;
+        const size_t lnCnt = rd.lnCnt();
+        const TE_objKey key = objKeyOf(cmd);
+        switch (key) {
+        case K_key_v:
+        case K_key_vn: {
+            if (!chkParaNum(lnCnt, 1 + countLnTokens(p, e, 3), 4))
+                return false;
+            TVec3 v(0.0f);
+            isOK = scanArgVec(p, e, &v.x, 3) && isOK;
+            if (key == K_key_v)
+                m_meshData.addVert(v);
+            else
+                m_meshData.addNorm(v);
+            break;
+        }
+        case K_key_vt: {
+            if (!chkParaNum(lnCnt, 1 + countLnTokens(p, e, 2), 3))
+                return false;
+            TVec2 t(0.0f);
+            isOK = scanArgVec(p, e, &t.x, 2) && isOK;
+            t.y = 1.0f - t.y;
+            m_meshData.addTexCo(t);
+            break;
+        }
+        case K_key_f:
+            if (!readObjFace(lnCnt, p, e))
+                return false;
+            break;
+        case K_key_mtllib:
+        case K_key_usemtl: {
+            if (!chkParaNum(lnCnt, 1 + countLnTokens(p, e, 1), 2))
+                return false;
+            const string sArg = nextLnToken(p, e).str();
+            if (key == K_key_mtllib) {
+                loadFileMtl(m_sPath + sArg);
+            } else {
+                Sp<TMtlItem> pMtl = m_mtlLib.lookup(sArg);
+                if (pMtl)
+                    pCurMtl = pMtl;
+            }
+            break;
+        }
+        case K_key_o: {
+            createAddModel(sNameMesh, *pCurMtl);
+            const TToken name = nextLnToken(p, e);
+            if (!name.isEmpty())
+                sNameMesh = name.str();
+            break;
+        }
+        case K_key_other:
+            break;
+        }
+    }
+    createAddModel(sNameMesh, *pCurMtl);
+    return isOK;
+}
+
+bool VoModelLoader::readObjFace(size_t lnCnt, const char* p, const char* e)
+{
+    const size_t N = 1 + countLnTokens(p, e, 4);
+    if (!chkParaNum(lnCnt, N, 4))
+        return false;
+    if (N >= 5) {
+        logErr("[Ln " + v2s(lnCnt) + "]:" + K_sErrTooManyVert);
+        return false;
+    }
+    TMeshData::TFaceIdx face;
+    for (size_t k = 0; k < 3; k++) {
+        TCornerParts parts;
+        parts.split(nextLnToken(p, e));
+        if (parts.m_cnt < K_cornerParts) {
+            chkParaNum(lnCnt, parts.m_cnt, K_cornerParts);
+            logErr(K_sErrFaceIdx);
+            return false;
+        }
+        TMeshData::TFaceIdx::TVertIdx& c = face.m_verts[k];
+        c.m_vi = readIndex(parts.m_parts[0]);
+        c.m_ti = readIndex(parts.m_parts[1]);
+        c.m_ni = readIndex(parts.m_parts[2]);
+    }
+    m_meshData.addTrian(face);
+    return true;
+}
+
+Sp<const VoMesh> VoModelLoader::createMesh(const TMeshData& mshd) { return makeSp<VoMesh>(mshd); }
+
+void VoModelLoader::createAddModel(const string& sName, const TMtlItem& mtl)
+{
+    const size_t curFaceNum = m_meshData.m_faces.size();
+    if (curFaceNum == 0)
+        return;
+    const size_t faceNum = curFaceNum - m_subMeshFaceStart;
+    VoMeshData mshd;
+    mshd.m_sName = sName;
+    m_meshData.getSubMesh(mshd, m_subMeshFaceStart, faceNum);
+    Sp<VoModel> pModel = makeSp<VoModel>();
+    pModel->setMesh(createMesh(mshd));
+    pModel->setMaterial(mtl.m_pMat);
+    pModel->setTexture(mtl.m_pTex);
+    m_models.add(pModel);
+    m_subMeshFaceStart = curFaceNum;
+    m_info.m_N_face += faceNum;
+}
+
+//--------------------------------------------------------------------------
+// VoModel's file constructor and reader
+//--------------------------------------------------------------------------
+VoModel::VoModel(const string& sFile) : VoModel() { loadFile(sFile); }
+
+bool VoModel::loadFile(const string& sFile)
+{
+    VoModelLoader loader;
+    const bool isOK = loader.loadFile(sFile);
+    for (const auto& p : loader.getModels().all())
+        m_childModels.add(p);
+    m_sName = sFileNoPath(sFile);
+    return isOK;
+}
+
+} // namespace Vo3d

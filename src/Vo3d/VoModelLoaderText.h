@@ -1,0 +1,131 @@
+// Text scanning shared by the OBJ and MTL readers: the whole file in memory,
+// its lines, the tokens of a line, and the number lists after a keyword.
+//
+// A reader splits each line into tokens at blanks, tabs, carriage returns
+// and line feeds; the tokens after the keyword, each followed by ",", form
+// the argument text that the vector readers (s2vec, s2color, s2v) split
+// again at blanks, commas and tabs. The helpers here give the same results
+// working on the line in place: the argument numbers are the runs of the
+// line after the keyword that contain no blank, tab, carriage return,
+// line feed or comma.
+#pragma once
+
+#include "VoNumScan.h"
+
+#include <Vo3d.h>
+
+#include <cstring>
+#include <memory>
+
+namespace Vo3d {
+
+//--------------------------------------------------------------------------
+// A whole file in memory.
+//--------------------------------------------------------------------------
+class CTextFileBuf {
+public:
+    // Reads the whole file. False when it is not a regular file that can be
+    // opened and read (a folder, a device or a pipe is refused) or when
+    // memory for it cannot be had.
+    bool load(const string& sFile);
+    const char* data() const { return m_pBuf.get(); }
+    size_t size() const { return m_size; }
+
+private:
+    bool grow(size_t capNew);
+
+    std::unique_ptr<char[]> m_pBuf;
+    size_t m_size = 0;
+    size_t m_cap = 0;
+};
+
+//--------------------------------------------------------------------------
+// The lines of a text. A line ends at "\n" (not included); the last one may
+// lack it. Lines are counted from 1, every line included.
+//--------------------------------------------------------------------------
+class CLineReader {
+public:
+    CLineReader(const char* p, size_t n) : m_p(p), m_end(p + n) {}
+
+    // Moves to the next line; false when the text is used up.
+    bool next()
+    {
+        if (m_p >= m_end)
+            return false;
+        m_lnBgn = m_p;
+        const void* pNl = std::memchr(m_p, '\n', (size_t)(m_end - m_p));
+        m_lnEnd = pNl ? (const char*)pNl : m_end;
+        m_p = pNl ? m_lnEnd + 1 : m_end;
+        ++m_lnCnt;
+        return true;
+    }
+    const char* lnBegin() const { return m_lnBgn; }
+    const char* lnEnd() const { return m_lnEnd; }
+    size_t lnCnt() const { return m_lnCnt; }
+
+private:
+    const char* m_p;
+    const char* m_end;
+    const char* m_lnBgn = nullptr;
+    const char* m_lnEnd = nullptr;
+    size_t m_lnCnt = 0;
+};
+
+//--------------------------------------------------------------------------
+// Tokens of a line.
+//--------------------------------------------------------------------------
+// Separators of line tokens: blank, tab, carriage return, line feed.
+inline bool isLnSep(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// Separators of argument numbers: the line separators and the comma.
+inline bool isArgSep(char c) { return isLnSep(c) || c == ','; }
+
+inline const char* skipLnSep(const char* p, const char* e)
+{
+    while (p < e && isLnSep(*p))
+        ++p;
+    return p;
+}
+inline const char* lnTokenEnd(const char* p, const char* e)
+{
+    while (p < e && !isLnSep(*p))
+        ++p;
+    return p;
+}
+
+// A token [m_b, m_e) of a line.
+struct TToken {
+    const char* m_b = nullptr;
+    const char* m_e = nullptr;
+    bool isEmpty() const { return m_b == m_e; }
+    size_t size() const { return (size_t)(m_e - m_b); }
+    bool is(const char* sLit, size_t n) const { return size() == n && std::memcmp(m_b, sLit, n) == 0; }
+    string str() const { return string(m_b, m_e); }
+};
+
+// The first line token in [p, e) (empty if none); p moves past it.
+inline TToken nextLnToken(const char*& p, const char* e)
+{
+    TToken t;
+    t.m_b = skipLnSep(p, e);
+    t.m_e = lnTokenEnd(t.m_b, e);
+    p = t.m_e;
+    return t;
+}
+
+// Number of line tokens in [p, e), counting stops at maxCnt.
+size_t countLnTokens(const char* p, const char* e, size_t maxCnt);
+
+//--------------------------------------------------------------------------
+// Numbers after a keyword; [p, e) is the rest of the line after it.
+//--------------------------------------------------------------------------
+// As s2vec on the argument text: needs n (<= 4) numbers, else false with d
+// untouched; reads them in order, the first failure ends the reading.
+bool scanArgVec(const char* p, const char* e, float* d, size_t n);
+// As s2color on the argument text: three or four numbers, alpha 1 unless a
+// fourth is given; fewer than three: false with c untouched.
+bool scanArgColor(const char* p, const char* e, TColor& c);
+// As s2v<float> on the argument text: the first number; there must be at
+// least one argument token.
+bool scanArgFloat(const char* p, const char* e, float& v);
+
+} // namespace Vo3d

@@ -1,0 +1,122 @@
+// Number reading with stream-extraction results (see VoNumScan.h).
+#include "VoNumScan.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+
+#include <fast_float/fast_float.h>
+
+namespace Vo3d {
+
+namespace {
+
+const char* skipSpace(const char* p, const char* e)
+{
+    while (p < e && numIsSpace(*p))
+        ++p;
+    return p;
+}
+
+// The part of [p, e) the float extraction grammar accepts (sign excluded).
+struct TFloatText {
+    const char* m_end = nullptr; // end of the accepted text
+    bool m_hasMantissa = false;  // a digit before the exponent
+    bool m_hasExp = false;       // an 'e' or 'E' was taken
+    bool m_hasExpDigit = false;  // a digit after it
+
+    // Whether the accepted text is a complete number.
+    bool isComplete() const { return m_hasMantissa && (!m_hasExp || m_hasExpDigit); }
+};
+
+TFloatText acceptFloatText(const char* p, const char* e)
+{
+    TFloatText t;
+    bool hasDot = false;
+    while (p < e) {
+        const char c = *p;
+        if (numIsDigit(c)) {
+            (t.m_hasExp ? t.m_hasExpDigit : t.m_hasMantissa) = true;
+            ++p;
+        } else if (c == '.' && !hasDot && !t.m_hasExp) {
+            hasDot = true;
+            ++p;
+        } else if ((c == 'e' || c == 'E') && !t.m_hasExp && t.m_hasMantissa) {
+            t.m_hasExp = true;
+            ++p;
+            if (p < e && (*p == '+' || *p == '-'))
+                ++p;
+        } else {
+            break;
+        }
+    }
+    t.m_end = p;
+    return t;
+}
+
+} // namespace
+
+TE_numScan numScanFloat(const char* p, const char* e, float& v)
+{
+    p = skipSpace(p, e);
+    if (p == e)
+        return K_numBlank;
+    const bool isNeg = *p == '-';
+    if (isNeg || *p == '+')
+        ++p;
+    const TFloatText t = acceptFloatText(p, e);
+    if (!t.isComplete()) {
+        v = 0.0f;
+        return K_numFail;
+    }
+    float d = 0.0f;
+    const auto res = fast_float::from_chars(p, t.m_end, d);
+    if (res.ptr != t.m_end) { // cannot happen for text the grammar accepted
+        v = 0.0f;
+        return K_numFail;
+    }
+    if (std::isinf(d)) {
+        v = isNeg ? -FLT_MAX : FLT_MAX;
+        return K_numFail;
+    }
+    v = isNeg ? -d : d;
+    return K_numOK;
+}
+
+TE_numScan numScanSize(const char* p, const char* e, size_t& v)
+{
+    p = skipSpace(p, e);
+    if (p == e)
+        return K_numBlank;
+    const bool isNeg = *p == '-';
+    if (isNeg || *p == '+')
+        ++p;
+    const size_t kMax = SIZE_MAX;
+    const size_t kMaxDiv10 = kMax / 10;
+    size_t result = 0;
+    bool hasDigit = false;
+    bool isOverflow = false;
+    for (; p < e && numIsDigit(*p); ++p) {
+        const size_t digit = (size_t)(*p - '0');
+        hasDigit = true;
+        if (result > kMaxDiv10) {
+            isOverflow = true;
+            continue;
+        }
+        result *= 10;
+        isOverflow |= result > kMax - digit;
+        result += digit;
+    }
+    if (!hasDigit) {
+        v = 0;
+        return K_numFail;
+    }
+    if (isOverflow) {
+        v = kMax;
+        return K_numFail;
+    }
+    v = isNeg ? (size_t)0 - result : result;
+    return K_numOK;
+}
+
+} // namespace Vo3d

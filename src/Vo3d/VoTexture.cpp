@@ -1,0 +1,38 @@
+// VoTexture: a texture on the graphics device, from a file, an image or the
+// engine's shared default white texture.
+#include <Vo3d.h>
+#include <core/VoRenderEng.h>
+
+namespace Vo3d {
+
+namespace {
+Sp<CRenderAdp> curAdp() { return VoRenderEng::getInstance()->getCurRenderAdp(); }
+} // namespace
+
+// m_isValid mirrors the device texture's validity at construction time.
+VoTexture::VoTexture() : m_pRenderAdp(VoEng::getInstance()->getDfltTexAdp()) { m_isValid = isValid(); }
+
+VoTexture::VoTexture(const string& sFile)
+{
+    if (Sp<CRenderAdp> pAdp = curAdp())
+        m_pRenderAdp = pAdp->createTextureAdp(sFile);
+    m_isValid = isValid();
+}
+
+VoTexture::VoTexture(const VoImg& rImg)
+{
+    if (Sp<CRenderAdp> pAdp = curAdp())
+        m_pRenderAdp = pAdp->createTextureAdp(rImg);
+    m_isValid = isValid();
+}
+
+void VoTexture::draw() const
+{
+    if (m_pRenderAdp)
+        m_pRenderAdp->render();
+}
+
+// True when a device texture exists and its image was loaded and uploaded.
+bool VoTexture::isValid() const { return m_pRenderAdp && m_pRenderAdp->m_isValid; }
+
+} // namespace Vo3d

@@ -1,0 +1,137 @@
+// The standard texture adapter: RGBA8 images as textures on unit 0.
+#include "core/VoRenderAdpStd.h"
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+
+namespace Vo3d {
+
+namespace {
+
+// The texture name render() bound last (-1: unknown), shared by every adapter.
+int& prevTexId()
+{
+    static int s_prevTexId = -1;
+    return s_prevTexId;
+}
+
+// Width or height of an image as a GL size; 0 when it is not one.
+GLsizei texDim(float f)
+{
+    if (!(f >= 1.0f) || f > 65536.0f)
+        return 0;
+    return (GLsizei)f;
+}
+
+} // namespace
+
+void CTexAdpStd::resetBindCache() { prevTexId() = -1; }
+
+CTexAdpStd::CTexAdpStd(const string& fname) { loadFile(fname); }
+
+CTexAdpStd::CTexAdpStd(const VoImg& img)
+{
+    importFromBuf(img.size(), img.getBuf());
+    m_isValid = putTexIntoGL();
+}
+
+CTexAdpStd::~CTexAdpStd()
+{
+    if (m_texId == 0)
+        return;
+    glDeleteTextures(1, &m_texId);
+    resetBindCache(); // the name may come back for another texture
+}
+
+void CTexAdpStd::setTexRepeat(bool isRepeat)
+{
+    if (isRepeat != m_isRepeat && prevTexId() == (int)m_texId)
+        resetBindCache(); // the next render sets the new wrap mode
+    m_isRepeat = isRepeat;
+}
+
+bool CTexAdpStd::loadFile(const string& fname)
+{
+    const string sExt = s2lower(sFileExt(fname));
+    const bool isOk = (sExt == "pvrtc" || sExt == "pvr") ? loadFilePVR(fname) : loadFileOther(fname);
+    m_isValid = isOk;
+    if (isOk) {
+        putTexIntoGL();
+        m_sName = fname;
+    } else {
+        logErr("Load Texture Failed:[" + fname + "]");
+    }
+    return isOk;
+}
+
+bool CTexAdpStd::loadFileOther(const string& fname)
+{
+    m_sName = sFileNoPath(fname);
+    VoImg img;
+    const bool isOk = img.loadFile(fname);
+    m_isValid = isOk;
+    if (isOk)
+        importFromBuf(img.size(), img.getBuf());
+    return isOk;
+}
+
+void CTexAdpStd::importFromBuf(const TSize& size, const BinBuf& buf)
+{
+    m_size = size;
+    m_aryMipData.add(makeSp<TMipMapData>(size, buf));
+}
+
+unsigned int CTexAdpStd::genTexId()
+{
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    return name;
+}
+
+bool CTexAdpStd::putTexIntoGL()
+{
+    m_texId = genTexId();
+    resetBindCache(); // uploading binds the new texture without its parameters
+    for (const Sp<TMipMapData>& p : m_aryMipData.all()) {
+        const bool isOk = m_isTexPVR ? putIntoGL_Compressed(*p) : putIntoGL(*p);
+        if (!isOk)
+            return false;
+    }
+    return true;
+}
+
+bool CTexAdpStd::putIntoGL(const TMipMapData& rData)
+{
+    const GLsizei w = texDim(rData.m_size.w);
+    const GLsizei h = texDim(rData.m_size.h);
+    // Never let the GL read past the pixel bytes, nor upload an empty image.
+    if (w == 0 || h == 0 || rData.m_buf.size() < (size_t)w * (size_t)h * 4 || !rData.m_buf.getBuf())
+        return false;
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (w > maxSize || h > maxSize)
+        return false;
+    glBindTexture(GL_TEXTURE_2D, m_texId);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rData.m_buf.getBuf());
+    return glGetError() == GL_NO_ERROR;
+}
+
+void CTexAdpStd::render() const
+{
+    if ((int)m_texId == prevTexId())
+        return;
+    prevTexId() = (int)m_texId;
+    glBindTexture(GL_TEXTURE_2D, m_texId);
+    const GLint wrap = m_isRepeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    GLint minFilter = GL_LINEAR;
+    if (m_isTexMipMap) { // never set: the engine uploads level 0 only
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);
+        minFilter = GL_LINEAR_MIPMAP_LINEAR;
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+}
+
+} // namespace Vo3d

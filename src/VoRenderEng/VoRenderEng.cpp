@@ -1,0 +1,108 @@
+// The render engine core: start-up, the current adapter and frame-level GL calls.
+#include "core/VoRenderEng.h"
+
+#include "core/VoRenderAdpStd.h"
+
+#include <GLES2/gl2.h>
+
+#include <new>
+
+namespace Vo3d {
+
+const string K_sFileVert = "VoShaderVert.vsh";
+const string K_sFileFrag = "VoShaderFrag.vsh";
+
+VoRenderEng* VoRenderEng::m_pInstance = nullptr;
+
+namespace {
+
+// A float coordinate truncated toward zero into the GLint range (NaN gives 0).
+GLint toGLint(float f)
+{
+    if (!(f == f))
+        return 0;
+    if (f >= 2147483520.0f)
+        return 2147483520;
+    if (f <= -2147483520.0f)
+        return -2147483520;
+    return (GLint)f;
+}
+
+} // namespace
+
+VoRenderEng::VoRenderEng() {}
+
+VoRenderEng::~VoRenderEng() {}
+
+VoRenderEng* VoRenderEng::getInstance()
+{
+    if (!m_pInstance)
+        m_pInstance = new (std::nothrow) VoRenderEng();
+    return m_pInstance;
+}
+
+bool VoRenderEng::initEng(const string& sPath_shader)
+{
+    logInfo("VoRenderEng::initEng()");
+    Sp<VoRenderAdpStd> pAdp = makeSp<VoRenderAdpStd>();
+    if (!pAdp->loadShader(sPath_shader + K_sFileVert, sPath_shader + K_sFileFrag)) {
+        logErr("VoRenderEng::initEng() failed");
+        return false;
+    }
+    // Replacing a running adapter destroys its program; the new one is made
+    // current again afterwards so a restart leaves it in use.
+    m_pCurRenderAdp = pAdp;
+    pAdp->getShader()->bindShader();
+    // Texture names of an earlier context may come back for other textures.
+    CTexAdpStd::resetBindCache();
+
+    glEnable(GL_DEPTH_TEST);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    pAdp->applyMaterial(TMaterial());
+    logInfo("VoEng::initEng() Done OK.");
+    return true;
+}
+
+void VoRenderEng::releaseEng()
+{
+    logInfo("VoRenderEng::releaseEng()");
+    m_pCurRenderAdp.reset();
+    CTexAdpStd::resetBindCache();
+    logInfo("VoRenderEng::releaseEng() done.");
+}
+
+void VoRenderEng::clearScreen(const TColor& c)
+{
+    clearDepthBuf();
+    glClearColor(c.r, c.g, c.b, c.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void VoRenderEng::clearDepthBuf()
+{
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_DEPTH_BUFFER_BIT);
+}
+
+void VoRenderEng::onFrameStart() { glEnable(GL_DEPTH_TEST); }
+
+void VoRenderEng::onFrameEnd() {}
+
+int VoRenderEng::getGLErrCode() const { return (int)glGetError(); }
+
+void VoRenderEng::readFramePixel(int W, int H, void* ptr) const
+{
+    if (!ptr || W <= 0 || H <= 0)
+        return;
+    glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, ptr);
+}
+
+void VoRenderEng::setViewPort(const TRect& rect)
+{
+    const TSize size = rect.getSize();
+    glViewport(toGLint(rect.pos0.x), toGLint(rect.pos0.y), toGLint(size.w), toGLint(size.h));
+}
+
+} // namespace Vo3d

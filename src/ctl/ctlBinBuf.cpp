@@ -1,0 +1,199 @@
+// BinBuf: an exclusively owned byte block with checked access.
+#include <ctl.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <new>
+
+namespace ctl {
+
+namespace {
+
+// A new block of N bytes, or null when it cannot be had. Sizes beyond what
+// an array may hold are refused before they reach the allocator.
+std::unique_ptr<TByte[]> newBlock(size_t N)
+{
+    if (N > (size_t)PTRDIFF_MAX)
+        return nullptr;
+    return std::unique_ptr<TByte[]>(new (std::nothrow) TByte[N]);
+}
+
+} // namespace
+
+BinBuf::BinBuf() : m_size(0) {}
+
+BinBuf::BinBuf(size_t N) : m_size(0) { setSize(N); }
+
+BinBuf::BinBuf(const TByte* p, int N) : m_size(0)
+{
+    if (p == nullptr || N <= 0 || !setSize((size_t)N))
+        return;
+    std::memcpy(m_pBuf.get(), p, (size_t)N);
+}
+
+BinBuf::BinBuf(const BinBuf& bbuf) : m_size(0) { copy(bbuf); }
+
+BinBuf& BinBuf::operator=(const BinBuf& bbuf)
+{
+    copy(bbuf);
+    return *this;
+}
+
+BinBuf::BinBuf(BinBuf&& bbuf) noexcept : m_size(bbuf.m_size), m_pBuf(std::move(bbuf.m_pBuf)) { bbuf.m_size = 0; }
+
+BinBuf& BinBuf::operator=(BinBuf&& bbuf) noexcept
+{
+    if (&bbuf != this) {
+        m_pBuf = std::move(bbuf.m_pBuf);
+        m_size = bbuf.m_size;
+        bbuf.m_size = 0;
+    }
+    return *this;
+}
+
+BinBuf::~BinBuf() {}
+
+bool BinBuf::setSize(size_t N)
+{
+    m_size = 0;
+    m_pBuf.reset();
+    if (N == 0)
+        return true;
+    m_pBuf = newBlock(N);
+    if (!m_pBuf)
+        return false;
+    m_size = N;
+    return true;
+}
+
+void BinBuf::clear()
+{
+    m_size = 0;
+    m_pBuf.reset();
+}
+
+TByte BinBuf::operator[](size_t i) const
+{
+    if (i < m_size)
+        return m_pBuf[i];
+    if (m_pFuncErrCB)
+        m_pFuncErrCB(*this, i, false);
+    return 0xEE;
+}
+
+bool BinBuf::setAt(size_t i, TByte d)
+{
+    if (i < m_size) {
+        m_pBuf[i] = d;
+        return true;
+    }
+    if (m_pFuncErrCB)
+        m_pFuncErrCB(*this, i, true);
+    return false;
+}
+
+size_t BinBuf::fill(const TByte* pBuf, size_t iStart, size_t N)
+{
+    if (pBuf == nullptr || iStart >= m_size)
+        return 0;
+    size_t n = N < m_size - iStart ? N : m_size - iStart;
+    if (n > 0)
+        std::memmove(m_pBuf.get() + iStart, pBuf, n);
+    return n;
+}
+
+size_t BinBuf::pick(TByte* pBufOut, size_t iStart, size_t N) const
+{
+    if (pBufOut == nullptr || iStart >= m_size)
+        return 0;
+    size_t n = N < m_size - iStart ? N : m_size - iStart;
+    if (n > 0)
+        std::memmove(pBufOut, m_pBuf.get() + iStart, n);
+    return n;
+}
+
+bool BinBuf::copy(const BinBuf& bbuf)
+{
+    if (&bbuf == this)
+        return true;
+    if (!setSize(bbuf.size()))
+        return false;
+    if (m_size > 0)
+        std::memcpy(m_pBuf.get(), bbuf.m_pBuf.get(), m_size);
+    return true;
+}
+
+bool BinBuf::append(const BinBuf& d)
+{
+    // Built in a new block, so appending a buffer to itself works too.
+    size_t nOld = m_size, nAdd = d.size();
+    if (nAdd > SIZE_MAX - nOld) {
+        clear();
+        return false;
+    }
+    std::unique_ptr<TByte[]> p = newBlock(nOld + nAdd);
+    if (!p) {
+        clear();
+        return false;
+    }
+    if (nOld > 0)
+        std::memcpy(p.get(), m_pBuf.get(), nOld);
+    if (nAdd > 0)
+        std::memcpy(p.get() + nOld, d.m_pBuf.get(), nAdd);
+    m_pBuf = std::move(p);
+    m_size = nOld + nAdd;
+    return true;
+}
+
+namespace {
+
+// Length of an open stream, or -1 when it cannot be told or the content
+// cannot be read (pipes; folders report a bogus length but fail to read, so
+// a first byte is peeked before the length is trusted with an allocation).
+std::streamoff streamLength(std::ifstream& is)
+{
+    is.seekg(0, std::ios::end);
+    std::streamoff n = is.tellg();
+    is.seekg(0, std::ios::beg);
+    if (is.fail())
+        return -1;
+    if (n > 0 && is.peek() == std::ifstream::traits_type::eof())
+        return -1;
+    return n;
+}
+
+} // namespace
+
+bool BinBuf::loadFile(const string& sFile)
+{
+    std::ifstream is(sFile, std::ios::in | std::ios::binary);
+    if (!is.is_open()) {
+        logErr("Failed load file [" + sFile + "]");
+        return false;
+    }
+    std::streamoff n = streamLength(is);
+    bool isOK = n >= 0 && (unsigned long long)n <= (unsigned long long)SIZE_MAX && setSize((size_t)n);
+    if (isOK && n > 0)
+        isOK = (bool)is.read(reinterpret_cast<char*>(m_pBuf.get()), (std::streamsize)n);
+    if (!isOK) {
+        // The old content is gone once the block was resized: a file that
+        // opens but cannot be read completely leaves an empty buffer.
+        clear();
+        logErr("Failed load file [" + sFile + "]");
+    }
+    return isOK;
+}
+
+bool BinBuf::saveFile(const string& sFile) const
+{
+    std::ofstream os(sFile, std::ios::out | std::ios::binary | std::ios::trunc);
+    if (!os.is_open())
+        return false;
+    if (m_size > 0)
+        os.write(reinterpret_cast<const char*>(m_pBuf.get()), (std::streamsize)m_size);
+    os.flush();
+    return os.good();
+}
+
+} // namespace ctl

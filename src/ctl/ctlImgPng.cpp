@@ -1,0 +1,115 @@
+// PNG adapter on lodepng: RGBA, 8 bits per channel. Input files are
+// untrusted: the header is inspected and oversized pictures are refused
+// before anything is decoded.
+#include <ctl.h>
+
+#include <lodepng.h>
+
+#include <cstdint>
+#include <exception>
+
+namespace ctl {
+
+namespace {
+
+constexpr unsigned K_PNG_MAX_SIDE = 16384;                   // pixels per side
+constexpr unsigned long long K_PNG_MAX_BYTES = 256ull << 20; // decoded RGBA bytes
+
+void logLoadErr(const string& sWhy) { logErr("Load VoImg Failed: --" + sWhy); }
+void logSaveErr(const string& sWhy) { logErr("Save VoImg Failed: --" + sWhy); }
+
+// Checks the header of png against the size caps and bounds the inflated
+// data to what such a picture needs (guards against compression bombs).
+// Returns "" when decoding may go ahead, else the reason.
+string checkHeader(const std::vector<unsigned char>& png, lodepng::State& state)
+{
+    unsigned w = 0, h = 0;
+    unsigned err = lodepng_inspect(&w, &h, &state, png.data(), png.size());
+    if (err)
+        return lodepng_error_text(err);
+    if (w > K_PNG_MAX_SIDE || h > K_PNG_MAX_SIDE || (unsigned long long)w * h * 4 > K_PNG_MAX_BYTES)
+        return "image too large [" + v2s(w) + "x" + v2s(h) + "], limit is " + v2s(K_PNG_MAX_SIDE) + " pixels per side and " +
+               v2s(K_PNG_MAX_BYTES >> 20) + " MiB of RGBA";
+    // Filtered scanlines: one filter byte per row plus the row bytes; doubled
+    // for the interlaced passes' padding.
+    unsigned long long bpp = lodepng_get_bpp(&state.info_png.color);
+    unsigned long long nRaw = (unsigned long long)h * (((unsigned long long)w * bpp + 7) / 8 + 1);
+    state.decoder.zlibsettings.max_output_size = (size_t)(nRaw * 2 + 1024);
+    return "";
+}
+
+// Decodes png into img as RGBA8; logs and returns false on any failure.
+bool decodeInto(VoImg& img, const std::vector<unsigned char>& png)
+{
+    lodepng::State state;
+    string sWhy = checkHeader(png, state);
+    if (!sWhy.empty()) {
+        logLoadErr(sWhy);
+        return false;
+    }
+    state.info_raw.colortype = LCT_RGBA;
+    state.info_raw.bitdepth = 8;
+    std::vector<unsigned char> px;
+    unsigned w = 0, h = 0;
+    unsigned err = lodepng::decode(px, w, h, state, png);
+    if (err) {
+        logLoadErr(lodepng_error_text(err));
+        return false;
+    }
+    TSize size((float)w, (float)h);
+    if (px.size() != (size_t)w * h * 4 || !img.setSize(size)) {
+        logLoadErr("out of memory for the picture");
+        return false;
+    }
+    img.getBuf().fill(px.data(), 0, px.size());
+    logInfo("Load VoImg Done.(size =[" + v2s2d(size) + "]");
+    return true;
+}
+
+} // namespace
+
+bool CFormatAdp_png::loadFile(VoImg& img, const string& sFile)
+{
+    try {
+        std::vector<unsigned char> png;
+        lodepng::load_file(png, sFile); // a missing file leaves png empty: decoding reports it
+        return decodeInto(img, png);
+    } catch (const std::exception&) {
+        logLoadErr("out of memory reading the file");
+        return false;
+    }
+}
+
+bool CFormatAdp_png::saveFile(const VoImg& img, const string& sFile) const
+{
+    TSize size = img.size();
+    // A PNG has at least one pixel per side (the codec would write an empty
+    // picture that no decoder reads), and sides above the load limit could
+    // not be read back.
+    if (!(size.w >= 1.0f && size.w <= (float)K_PNG_MAX_SIDE && size.h >= 1.0f && size.h <= (float)K_PNG_MAX_SIDE)) {
+        logSaveErr("image size [" + v2s2d(size) + "] out of range");
+        return false;
+    }
+    unsigned w = (unsigned)size.w, h = (unsigned)size.h;
+    size_t nBytes = (size_t)w * h * 4;
+    if (img.getBuf().size() < nBytes) {
+        logSaveErr("the picture has no pixels for its size");
+        return false;
+    }
+    try {
+        std::vector<unsigned char> png;
+        unsigned err = lodepng::encode(png, nBytes ? img.getBuf().getBuf() : nullptr, w, h, LCT_RGBA, 8);
+        if (!err)
+            err = lodepng::save_file(png, sFile);
+        if (err) {
+            logSaveErr(lodepng_error_text(err));
+            return false;
+        }
+        return true;
+    } catch (const std::exception&) {
+        logSaveErr("out of memory encoding the picture");
+        return false;
+    }
+}
+
+} // namespace ctl

@@ -1,0 +1,26 @@
+// The built-in demo: generated cube, sphere, grid and plane, the textured
+// sample OBJ model, a parallel and a coloured spot light, fog, and an inset
+// sub-scene with a viewport of its own.
+#pragma once
+
+#include <Vo3d.h>
+
+namespace vorender {
+
+class DemoScene : public Vo3d::VoScene {
+public:
+    // sResDir: resource folder holding samples/.
+    DemoScene(const std::string& sResDir, const ctl::TSize& viewSize);
+    // Builds the objects (needs the engine started); false when the sample
+    // model did not load.
+    bool build();
+    // Turns the showcase objects by the given angle (radians).
+    void setTurn(float angle);
+
+private:
+    std::string m_sResDir;
+    ctl::TSize m_viewSize;
+    Sp<Vo3d::VoObject> m_pTurn;
+};
+
+} // namespace vorender

@@ -1,0 +1,101 @@
+#include "ModelScene.h"
+
+#include <glm/gtc/quaternion.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace ctl;
+using namespace Vo3d;
+
+namespace vorender {
+
+float ModelBounds::radius() const
+{
+    float r = glm::length(vMax - vMin) * 0.5f;
+    return r > 1e-6f ? r : 1.0f;
+}
+
+ModelBounds scanObjBounds(const std::string& sFile)
+{
+    ModelBounds b;
+    bool isReadOK = false;
+    string sText = sFromFile(sFile, isReadOK);
+    size_t pos = 0;
+    while (pos < sText.size()) {
+        size_t end = sText.find('\n', pos);
+        if (end == string::npos)
+            end = sText.size();
+        if (end - pos > 2 && sText[pos] == 'v' && (sText[pos + 1] == ' ' || sText[pos + 1] == '\t')) {
+            TVec3 v(0.0f);
+            if (s2vec(sText.substr(pos + 2, end - pos - 2), v) && std::isfinite(v.x) && std::isfinite(v.y) &&
+                std::isfinite(v.z)) {
+                b.vMin = b.hasPoint ? glm::min(b.vMin, v) : v;
+                b.vMax = b.hasPoint ? glm::max(b.vMax, v) : v;
+                b.hasPoint = true;
+            }
+        }
+        pos = end + 1;
+    }
+    return b;
+}
+
+ModelScene::ModelScene(const std::string& sModel, const TSize& viewSize) : m_sModel(sModel)
+{
+    m_bounds = scanObjBounds(sModel);
+    placeCamera(viewSize);
+    addNeutralLights();
+}
+
+void ModelScene::placeCamera(const TSize& viewSize)
+{
+    const float r = m_bounds.radius();
+    // The horizontal field of view is fixed; the vertical one follows the aspect.
+    const float halfH = deg2rad(m_cfg.m_camCfg.m_FOV) * 0.5f;
+    const float aspect = viewSize.w > 0 ? viewSize.h / viewSize.w : 1.0f;
+    const float halfV = std::atan(std::tan(halfH) * aspect);
+    const float dist = r / std::sin(std::min(halfH, halfV)) * 1.05f;
+    m_cfg.m_camCfg.m_zNear = std::max(dist - r * 1.5f, dist * 0.01f);
+    m_cfg.m_camCfg.m_zFar = dist + r * 2.0f;
+
+    const TVec3 dir = glm::normalize(TVec3(0.45f, 0.35f, 1.0f));
+    getCamera()->setPos(dir * dist);
+    getCamera()->lookAt(TVec3(0.0f), TVec3(0.0f, 1.0f, 0.0f));
+}
+
+void ModelScene::addNeutralLights()
+{
+    // Key light from the upper left front, dim fill from the other side.
+    TLight& key = getLights()[0]->getPara();
+    key.m_mat.m_amb = TColor(0.25f, 0.25f, 0.25f, 1.0f);
+    key.m_mat.m_dfs = TColor(0.85f, 0.85f, 0.85f, 1.0f);
+    key.m_mat.m_spc = TColor(0.4f, 0.4f, 0.4f, 1.0f);
+    getLights()[0]->pointAt(TVec3(0.6f, -0.8f, -0.5f));
+
+    auto pFill = makeSp<VoLight>(1);
+    pFill->getPara().m_mat.m_amb = TColor(0.0f, 0.0f, 0.0f, 1.0f);
+    pFill->getPara().m_mat.m_dfs = TColor(0.3f, 0.3f, 0.32f, 1.0f);
+    pFill->getPara().m_mat.m_spc = TColor(0.0f, 0.0f, 0.0f, 1.0f);
+    pFill->pointAt(TVec3(-0.7f, -0.2f, -0.6f));
+    addLight(pFill);
+}
+
+bool ModelScene::load()
+{
+    auto pModel = makeSp<VoModel>();
+    bool isOK = pModel->loadFile(m_sModel);
+    m_pModel = makeSp<VoObject>(pModel);
+    m_pModel->setPos(-m_bounds.center());
+    m_pTurn = makeSp<VoObject>();
+    m_pTurn->addChildObj(m_pModel);
+    addObj(m_pTurn);
+    return isOK;
+}
+
+void ModelScene::setTurn(float angle)
+{
+    if (m_pTurn)
+        m_pTurn->setQuat(glm::angleAxis(angle, TVec3(0.0f, 1.0f, 0.0f)));
+}
+
+} // namespace vorender

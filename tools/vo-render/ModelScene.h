@@ -1,0 +1,37 @@
+// A scene that shows one OBJ model, framed by the camera, under a neutral
+// light set; it can turn the model about its vertical axis (turntable).
+#pragma once
+
+#include <Vo3d.h>
+
+namespace vorender {
+
+// Axis-aligned bounds of the "v" lines of an OBJ file.
+struct ModelBounds {
+    Vo3d::TVec3 vMin = Vo3d::TVec3(0.0f);
+    Vo3d::TVec3 vMax = Vo3d::TVec3(0.0f);
+    bool hasPoint = false;
+    Vo3d::TVec3 center() const { return (vMin + vMax) * 0.5f; }
+    float radius() const;
+};
+ModelBounds scanObjBounds(const std::string& sFile);
+
+class ModelScene : public Vo3d::VoScene {
+public:
+    ModelScene(const std::string& sModel, const ctl::TSize& viewSize);
+    // Loads the model (needs the engine started); false when the reader failed.
+    bool load();
+    // Turns the model by the given angle (radians) about the vertical axis.
+    void setTurn(float angle);
+
+private:
+    void placeCamera(const ctl::TSize& viewSize);
+    void addNeutralLights();
+
+    std::string m_sModel;
+    ModelBounds m_bounds;
+    Sp<Vo3d::VoObject> m_pTurn;  // turns about the model's centre
+    Sp<Vo3d::VoObject> m_pModel; // the model, moved so its centre is at the origin
+};
+
+} // namespace vorender

@@ -1,0 +1,40 @@
+// The application and window vo-render registers, driven through the same
+// calls an Android host makes: initWindows, onScreenSize, drawUpdate.
+#pragma once
+
+#include "RenderOptions.h"
+
+#include <Vo3d.h>
+
+namespace vorender {
+
+class RenderWindow : public Vo3d::VoWindow {
+public:
+    explicit RenderWindow(const RenderOptions& opt) : m_opt(opt) {}
+    // False until onInit ran; then whether the engine started and the model loaded.
+    bool isEngineUp() const { return m_isEngineUp; }
+    bool isModelOK() const { return m_isModelOK; }
+    void setTurn(float angle);
+
+protected:
+    void onInit() override;
+
+private:
+    const RenderOptions& m_opt;
+    bool m_isEngineUp = false;
+    bool m_isModelOK = false;
+    std::function<void(float)> m_setTurn;
+};
+
+class RenderApp : public Vo3d::VoApp {
+public:
+    explicit RenderApp(const RenderOptions& opt) : m_opt(opt) {}
+    void onInit() override;
+    Sp<RenderWindow> getWindow() const { return m_pWin; }
+
+private:
+    const RenderOptions& m_opt;
+    Sp<RenderWindow> m_pWin;
+};
+
+} // namespace vorender
