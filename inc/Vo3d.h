@@ -58,7 +58,8 @@ public:
     // Axis z; a radius of 0 still gets unit normals.
     void createSphere(float R, int N_stack, int N_slice);
     // Closed shapes along z (from -h/2 to +h/2), like the sphere, with normals
-    // and texture coordinates; a non-positive radius or height adds nothing.
+    // and texture coordinates; a non-positive or non-finite radius or height
+    // adds nothing.
     // 24 segments around the axis. Cylinder: a side of two rings (smooth
     // normals, s = 0..1 around from +x towards +y, t = 1 at the bottom, 0 at
     // the top) and two flat caps. Cone: base ring to the apex at +h/2 (one
@@ -113,11 +114,12 @@ public:
     explicit VoTexture(const VoImg& rImg);
     virtual ~VoTexture() {}
     virtual void draw() const;
-    // Whether the device texture is valid (decoded and uploaded).
+    // Whether the device texture is valid (decoded and uploaded): false when
+    // there is no device texture or its image did not load.
     bool isValid() const;
 
     Sp<const CRenderAdp::CTexAdp> m_pRenderAdp;
-    bool m_isValid = false;
+    bool m_isValid = false; // isValid() as it was at construction
 };
 
 class VoModel {
@@ -127,6 +129,9 @@ public:
     explicit VoModel(const VoMeshData& mshd);
     // Loads an OBJ file (see loadFile).
     explicit VoModel(const string& sFile);
+    // Exactly these resources; like the setters, an empty pointer leaves the
+    // model without that resource (it then draws with the device state left
+    // by earlier draws).
     VoModel(Sp<const VoMesh> pMsh, Sp<const VoTexture> pTex, Sp<const VoMaterial> pMat);
     virtual ~VoModel() {}
 
@@ -223,6 +228,7 @@ protected:
 
 struct CameraHelper {
     static TMat4 setFrustum_LRBT(float left, float right, float bottom, float top, float zNear, float zFar);
+    // glm::ortho; offered to applications, unused by the engine.
     static TMat4 setOrtho_LRBT(float left, float right, float bottom, float top, float zNear, float zFar);
 };
 
@@ -244,6 +250,7 @@ public:
     TMat4 getViewMat() const { return m_matView; }
     TMat4 getProjMat() const { return m_matProj; }
     void drawObj(const VoObject& rootObj) const;
+    // No effect: the engine has no text renderer.
     void drawText(const string& str, const TColor& c, const TVec3& pos);
 
 protected:
@@ -292,10 +299,12 @@ public:
         int m_fontSize = 0;
     };
 
-    VoText();
+    VoText(); // empty text, opaque white, at (0, 0), font size 0, no font
     VoText(const string& sText, const TVec2& pos, const TColor& color, int fontSize, Sp<const TFont> pFont);
     virtual ~VoText() {}
     virtual void onDraw() const;
+    // The fonts a program may choose from: empty, none are built in; an
+    // application may add its own.
     static SpAry<const TFont>& getAvailableFonts();
 
     Sp<const TFont> m_pFont;
@@ -328,6 +337,7 @@ public:
     Sp<VoCamera> getCamera() { return m_pCamera; }
     void addSubScn(Sp<VoScene> p);
     void setOnUpdatCallBack(TFuncOnUpdate f);
+    // Stored only: scenes always draw to the current framebuffer.
     void setTargetTexture(Sp<VoTexture> p);
     size_t getFrameCount() const { return m_frmCnt; }
     bool hasInit() const { return m_hasInit; }
@@ -367,6 +377,7 @@ public:
     virtual void onInit();
     virtual void onRelease();
     virtual string onCmd(const string& sCmd);
+    // Command-line hosts are not supported: does nothing and returns 0.
     virtual int runCmdLine(int argc, char** argv, const string& sCmd);
 
     static void setInstance(VoApp* pApp);
@@ -417,6 +428,9 @@ public:
 
     // One frame: the first after construction or initWindow() runs onInit()
     // only; later ones start the frame, clear, update and draw every scene.
+    // Frames of one window run one after the other (draw mutex); a call made
+    // from inside this window's own frame, e.g. by a scene hook, is ignored
+    // with a warning instead of deadlocking.
     virtual void onDrawUpdate(float deltaT);
     virtual void onWindowSize(const TSize& size);
     virtual void onKeyboard(unsigned char key);
@@ -432,6 +446,8 @@ public:
 
 protected:
     // Starts the engine from the application's resource folder + "VoShader/".
+    // Without a registered application it logs an error and leaves the
+    // engine stopped, so scenes do not draw.
     virtual void onInit();
     virtual void onRelease();
 

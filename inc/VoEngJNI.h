@@ -1,6 +1,19 @@
 // Host bridge: the seven JNI exports of com.quorvel.VoEng.VoEngJNI and the
 // helpers application start-up code uses. Call setVoAppInstance() once, with
 // the application object, before the host calls initVoAppWithDir.
+//
+// What the exports do with unusual input:
+// - initVoAppWithDir without a registered application logs an error and
+//   returns; initWindow logs "instance empty"; the other exports do nothing.
+// - A null host string, or one whose characters the JVM cannot provide, is
+//   taken as "" and logged; sendAppCmd then still answers with a string.
+// - Text passes through unchanged both ways, "%" included (it is never used
+//   as a format). Host text arrives as UTF-8 (see jstr2str). A reply may be
+//   any bytes: UTF-8 and the JVM's own modified UTF-8 come back as the same
+//   characters, a NUL byte as U+0000, and bytes that are not UTF-8 as U+FFFD.
+// - A negative screen size is taken as 0.
+// - A C++ exception escaping application code is caught and logged at the
+//   export, never unwound into the JVM; sendAppCmd then replies "".
 #pragma once
 
 #include "Vo3d.h"

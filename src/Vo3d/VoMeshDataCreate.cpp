@@ -81,6 +81,9 @@ void addFanTrian(TMeshData& m, const TIdxBase& b, size_t c, size_t i0, size_t i1
     m.addTrian(trn1);
 }
 
+// A positive, finite radius and height.
+bool isRoundSizeOK(float R, float h) { return R > 0.0f && h > 0.0f && std::isfinite(R) && std::isfinite(h); }
+
 // Angle in radians of the point at fractional segment s around the axis.
 float roundAngle(double s) { return deg2rad((float)(s * (360.0 / K_N_roundSeg))); }
 
@@ -173,8 +176,8 @@ void VoMeshData::createGridXZ(const TRect& rect, int N_x, int N_y, const TRect& 
     const TVec2 tgsz(tsz.w / (float)N_x, tsz.h / (float)N_y);
     const TVec2 vp0 = vecConv(rect.pos0), tp0 = vecConv(texRect.pos0);
     const TVec3 norm = glm::normalize(TVec3(0.0f, 1.0f, 0.0f));
-    for (int y = 0; y <= N_y; y++) {
-        for (int x = 0; x <= N_x; x++) {
+    for (int64_t y = 0; y <= N_y; y++) {
+        for (int64_t x = 0; x <= N_x; x++) {
             const float fx = (float)x, fy = (float)y;
             addVertex(*this, TVec3(vgsz.x * fx + vp0.x, 0.0f, vgsz.y * fy + vp0.y), norm,
                       TVec2(1.0f - (tgsz.x * fx + tp0.x), tgsz.y * fy + tp0.y));
@@ -187,11 +190,11 @@ void VoMeshData::createSphere(float R, int N_stack, int N_slice)
 {
     if (!isGridCountOK(N_slice, N_stack))
         return;
-    for (int i = 0; i <= N_stack; i++) {
-        const float latt = deg2rad((float)(180.0 / N_stack * i - 90.0));
+    for (int64_t i = 0; i <= N_stack; i++) {
+        const float latt = deg2rad((float)(180.0 / N_stack * (double)i - 90.0));
         const float r = R * std::cos(latt), z = R * std::sin(latt);
-        for (int j = 0; j <= N_slice; j++) {
-            const float longtt = deg2rad((float)(j * (360.0 / N_slice)));
+        for (int64_t j = 0; j <= N_slice; j++) {
+            const float longtt = deg2rad((float)((double)j * (360.0 / N_slice)));
             const TVec3 pos(std::cos(longtt) * r, std::sin(longtt) * r, z);
             // A sphere of radius 0 still gets unit normals (its directions).
             const TVec3 norm = glm::length(pos) > 0.0f
@@ -206,7 +209,7 @@ void VoMeshData::createSphere(float R, int N_stack, int N_slice)
 
 void VoMeshData::createCylinder(float R, float h)
 {
-    if (!(R > 0.0f && h > 0.0f))
+    if (!isRoundSizeOK(R, h))
         return;
     const float z0 = -0.5f * h, z1 = 0.5f * h;
     const TIdxBase b = idxBaseOf(*this);
@@ -226,7 +229,7 @@ void VoMeshData::createCylinder(float R, float h)
 
 void VoMeshData::createCone(float R, float h)
 {
-    if (!(R > 0.0f && h > 0.0f))
+    if (!isRoundSizeOK(R, h))
         return;
     const float z0 = -0.5f * h, z1 = 0.5f * h;
     const TIdxBase b = idxBaseOf(*this);

@@ -152,7 +152,9 @@ template <class TV> void logAll(const string& sTitle, const SafeAry<TV>& ary)
 
 void VoMeshData::getSubMesh(TMeshData& mesh, size_t faceStrt, size_t N) const
 {
-    // Faces past the end are skipped; the range never wraps around.
+    // Faces past the end are skipped; the range never wraps around. Faces
+    // and elements are read by index and copied before anything is appended,
+    // so mesh may even be this mesh.
     const vector<TFaceIdx>& faces = m_faces.getAry();
     const size_t faceEnd = faceStrt < faces.size() ? faceStrt + std::min(N, faces.size() - faceStrt) : faceStrt;
     CSubMeshHelper helper(faces, faceStrt, faceEnd);

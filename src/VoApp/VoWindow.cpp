@@ -6,6 +6,34 @@ namespace Vo3d {
 
 namespace {
 const string K_sSubPath_shader = "VoShader/";
+
+// The windows whose frame cycle runs on this thread, innermost last: lets a
+// re-entrant call be refused instead of locking the mutex a second time.
+struct TDrawingWin {
+    const VoWindow* m_pWin;
+    const TDrawingWin* m_pOuter;
+};
+thread_local const TDrawingWin* tl_pDrawing = nullptr;
+
+bool isDrawingOnThisThread(const VoWindow* pWin)
+{
+    for (const TDrawingWin* p = tl_pDrawing; p; p = p->m_pOuter)
+        if (p->m_pWin == pWin)
+            return true;
+    return false;
+}
+
+// Marks a window as drawing on this thread for the lifetime of the guard.
+class DrawingMark {
+public:
+    explicit DrawingMark(const VoWindow* pWin) : m_node{pWin, tl_pDrawing} { tl_pDrawing = &m_node; }
+    ~DrawingMark() { tl_pDrawing = m_node.m_pOuter; }
+    DrawingMark(const DrawingMark&) = delete;
+    DrawingMark& operator=(const DrawingMark&) = delete;
+
+private:
+    TDrawingWin m_node;
+};
 } // namespace
 
 // Opaque black background and zero size until the host reports one.
@@ -13,7 +41,12 @@ VoWindow::VoWindow() : m_isDrawing(false), m_hasInit(false) {}
 
 void VoWindow::onDrawUpdate(float deltaT)
 {
+    if (isDrawingOnThisThread(this)) {
+        logWarn("VoWindow::onDrawUpdate() ignored: called from inside the window's own frame");
+        return;
+    }
     std::lock_guard<std::mutex> lock(m_mtx_draw);
+    DrawingMark mark(this);
     if (m_isDrawing)
         return;
     m_isDrawing = true;

@@ -169,6 +169,24 @@ TEST(ImgPng, OtherColourTypesArriveAsRgba8)
     ASSERT_TRUE(img.loadFile(sFile));
     EXPECT_EQ(img.size(), TSize(1, 1));
     EXPECT_EQ(bytesOf(img), (std::vector<TByte>{0x12, 0xAB, 0xFF, 255}));
+
+    // Interlaced (Adam7), 16-bit RGBA: more inflated data than the picture.
+    TBytes rgba = rgbaPattern(37, 11), rgba16;
+    for (unsigned char c : rgba)
+        rgba16.insert(rgba16.end(), {c, (unsigned char)(c ^ 0x55)});
+    lodepng::State st;
+    st.info_raw.colortype = LCT_RGBA;
+    st.info_raw.bitdepth = 16;
+    st.info_png.color.colortype = LCT_RGBA;
+    st.info_png.color.bitdepth = 16;
+    st.encoder.auto_convert = 0;
+    st.info_png.interlace_method = 1;
+    png.clear();
+    ASSERT_EQ(lodepng::encode(png, rgba16, 37, 11, st), 0u);
+    writeBytes(sFile, png);
+    ASSERT_TRUE(img.loadFile(sFile));
+    EXPECT_EQ(img.size(), TSize(37, 11));
+    EXPECT_EQ(bytesOf(img), rgba);
     std::remove(sFile.c_str());
 }
 

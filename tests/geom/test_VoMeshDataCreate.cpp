@@ -314,10 +314,10 @@ TEST(VoMeshDataRound, SideNormals)
     expectNearVec(glm::normalize(TVec3(0, -2, 1)), cone.m_normals.getAry()[18]);
 }
 
-TEST(VoMeshDataRound, NonPositiveSizesAddNothing)
+TEST(VoMeshDataRound, NonPositiveOrNonFiniteSizesAddNothing)
 {
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float sizes[][2] = {{0, 1}, {1, 0}, {-1, 1}, {1, -1}, {nan, 1}, {1, nan}};
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float sizes[][2] = {{0, 1}, {1, 0}, {-1, 1}, {1, -1}, {nan, 1}, {1, nan}, {inf, 1}, {1, inf}};
     for (const TRoundShape& s : K_roundShapes)
         for (const auto& sz : sizes) {
             VoMeshData m;

@@ -107,6 +107,17 @@ TEST_F(SubMeshTest, MissingElementsBecomeZeroVectors)
     EXPECT_EQ((std::vector<std::string>{"0/0/0 1/1/1 2/2/1 0/0/0"}), faceStrs(m_out));
 }
 
+// The source as its own destination: the run read is the one before the call.
+TEST_F(SubMeshTest, IntoItself)
+{
+    m_src.getSubMesh(m_src, 0, 2);
+    ASSERT_EQ(4u, m_src.m_faces.size());
+    EXPECT_EQ(posTriStr(0, 1, 2), faceStr(m_src.m_faces.getAry()[2]));
+    EXPECT_EQ(posTriStr(2, 1, 3), faceStr(m_src.m_faces.getAry()[3]));
+    EXPECT_EQ(8u, m_src.m_verts.size());
+    EXPECT_EQ(K_P[2], m_src.m_verts.getAry()[4]);
+}
+
 //--------------------------------------------------------------------------
 // Against a plain ordered-map renumbering, on runs that exercise both the
 // flat table (dense indices) and the map (sparse or huge indices).

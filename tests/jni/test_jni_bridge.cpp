@@ -263,6 +263,23 @@ TEST_F(JniBridge, ExportsWithoutApp)
     EXPECT_EQ(VoWinMng::getInstance()->getScreenSize(), TSize(0, 0)) << "size not passed on without an application";
 }
 
+// Sizes reach the window manager as floats; a negative one from the host is
+// taken as 0 rather than passed on to the viewport and the projection.
+TEST_F(JniBridge, SetScreenSizeWithApp)
+{
+    ReplyApp app;
+    VoApp::setInstance(&app);
+    FakeJniEnv jni;
+    const struct {
+        jint w, h;
+        TSize want;
+    } cases[] = {{640, 480, TSize(640, 480)}, {-5, 48, TSize(0, 48)}, {48, -1, TSize(48, 0)}, {0, 0, TSize(0, 0)}};
+    for (const auto& c : cases) {
+        Java_com_quorvel_VoEng_VoEngJNI_setScreenSize(jni.env(), nullptr, c.w, c.h);
+        EXPECT_EQ(VoWinMng::getInstance()->getScreenSize(), c.want) << c.w << "x" << c.h;
+    }
+}
+
 TEST_F(JniBridge, DebugPrintPassesTextAsArgument)
 {
     FakeJniEnv jni;

@@ -15,6 +15,9 @@ Sp<VoScene> buildLitCubeScene()
     cube->setQuat(glm::angleAxis(glm::radians(35.0f), TVec3(0, 1, 0)) *
                   glm::angleAxis(glm::radians(25.0f), TVec3(1, 0, 0)));
     scn->addObj(cube);
+    // Light from above, front and right, so the three faces in view get three
+    // different shades.
+    scn->getLights()[0]->pointAt(TVec3(-1.0f, -2.0f, -4.0f));
     return scn;
 }
 

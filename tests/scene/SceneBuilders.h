@@ -7,7 +7,7 @@ namespace votest {
 
 // A coloured cube in front of the default camera (which sits at the origin
 // looking down -z), turned so that three faces show, lit by the scene's
-// default light.
+// default light, aimed so that each face in view has its own shade.
 ctl::Sp<Vo3d::VoScene> buildLitCubeScene();
 
 // A size x size checkerboard of 8 x 8 cells, red and white, with a blue

@@ -334,6 +334,28 @@ TEST_F(SceneGL, SceneSharedByTwoWindows)
     VoWinMng::getInstance()->releaseWindows();
 }
 
+// A scene hook that calls its own window's frame again is refused with a
+// warning; the outer frame goes on (no deadlock on the draw mutex).
+TEST_F(SceneGL, ReentrantFrameIsRefused)
+{
+    votest::TestApp app(resDir());
+    auto scn = makeSp<ProbeScene>();
+    Sp<votest::BuilderWindow> win;
+    win = makeSp<votest::BuilderWindow>([&](votest::BuilderWindow& w) { w.addScene(scn); });
+    scn->setOnUpdatCallBack([&](float) { win->onDrawUpdate(0.5f); });
+    app.addWindow(win);
+    votest::startSurface(TSize(W, H));
+    votest::runFrames(1);
+    votest::LogCapture log;
+    votest::runFrames(2);
+    EXPECT_EQ(log.count("ctl:WARN:VoWindow::onDrawUpdate() ignored: called from inside the window's own frame\n"),
+              2u);
+    EXPECT_EQ(scn->m_updates, 2);
+    EXPECT_EQ(scn->m_draws, 2);
+    EXPECT_EQ(scn->getFrameCount(), 1u);
+    VoWinMng::getInstance()->releaseWindows();
+}
+
 // Surface loss and return: release drops the scenes and the engine; frames
 // then only clear; initWindows makes the next frame start everything again.
 TEST_F(SceneGL, SurfaceLossAndRestore)

@@ -15,8 +15,10 @@ namespace {
 
 constexpr int W = 256;
 constexpr int H = 160;
+// Dark blue-grey, so that unlit faces still stand out from the background.
+const TColor K_bk(0.1f, 0.1f, 0.15f, 1.0f);
 
-TQuat rot(float deg, const TVec3& axis) { return glm::angleAxis(glm::radians(deg), axis); }
+TQuat rot(float deg, const TVec3& axis) { return glm::angleAxis(glm::radians(deg), glm::normalize(axis)); }
 
 Sp<VoObject> cubeObj(const TColor& c, const TVec3& pos, float half = 0.5f)
 {
@@ -29,14 +31,16 @@ class SceneImage : public votest::GLTest {
 protected:
     // Renders the scenes the builder adds, through the window manager, and
     // returns the first drawn frame.
-    votest::TFrame render(votest::BuilderWindow::TBuild build, const TColor& bk = TColor(0, 0, 0, 1))
+    votest::TFrame render(votest::BuilderWindow::TBuild build, const TColor& bk = K_bk)
     {
         votest::TestApp app(resDir());
         auto win = makeSp<votest::BuilderWindow>(std::move(build));
         win->m_cfg.m_bkColor = bk;
         app.addWindow(win);
         votest::startSurface(TSize(W, H));
-        votest::runFrames(3); // window init, scene init, first drawn frame
+        // Window init, scene init, first drawn frame (in which sub-scenes
+        // initialise), then a frame with everything drawn.
+        votest::runFrames(4);
         votest::TFrame f = votest::readFrame(W, H);
         VoWinMng::getInstance()->releaseWindows();
         return f;
@@ -49,11 +53,13 @@ TEST_F(SceneImage, LitCube)
 {
     votest::TFrame f = render([](votest::BuilderWindow& w) { w.addScene(votest::buildLitCubeScene()); });
     EXPECT_TRUE(votest::matchesRef("cube_lit", f));
-    // Independent of the reference: the middle is covered by the cube, the corners are background.
+    // Independent of the reference: the middle is covered by the orange cube,
+    // the corners show the background.
     votest::TRgb mid = votest::pixelAt(f, W / 2, H / 2), corner = votest::pixelAt(f, 2, 2);
     EXPECT_GT(mid.r, 60);
     EXPECT_GT(mid.r, mid.b);
-    EXPECT_EQ(corner.r + corner.g + corner.b, 0);
+    EXPECT_NEAR(corner.r, 26, 2);
+    EXPECT_NEAR(corner.b, 38, 2);
 }
 
 TEST_F(SceneImage, TexturedPlane)
@@ -65,10 +71,10 @@ TEST_F(SceneImage, TexturedPlane)
         auto model = makeSp<VoModel>(md);
         model->setTexture(makeSp<VoTexture>(votest::makeCheckerImage(64)));
         auto plane = makeSp<VoObject>(model);
-        plane->setPos(TVec3(0, 0, -3));
+        plane->setPos(TVec3(0, 0, -4.2f));
         plane->setQuat(rot(20.0f, TVec3(0, 1, 0)) * rot(90.0f, TVec3(1, 0, 0))); // +y normal turned to +z
         scn->addObj(plane);
-        scn->getLights()[0]->pointAt(TVec3(0, 0, -3));
+        scn->getLights()[0]->pointAt(TVec3(0, 0, -4.2f));
         w.addScene(scn);
     });
     EXPECT_TRUE(votest::matchesRef("plane_textured", f));
@@ -81,10 +87,10 @@ TEST_F(SceneImage, Fog)
         [&](votest::BuilderWindow& w) {
             auto scn = makeSp<VoScene>();
             scn->m_cfg.m_fogPara.m_start = 2.0f;
-            scn->m_cfg.m_fogPara.m_K_linear = 0.1f;
+            scn->m_cfg.m_fogPara.m_K_linear = 0.08f;
             scn->m_cfg.m_fogPara.m_color = fogColor;
             for (int i = 0; i < 5; i++) {
-                auto c = cubeObj(TColor(0.2f, 0.4f, 1.0f, 1.0f), TVec3(-1.6f + 0.9f * i, 0.0f, -2.5f - 3.0f * i), 0.4f);
+                auto c = cubeObj(TColor(0.2f, 0.4f, 1.0f, 1.0f), TVec3(-0.9f + 0.6f * i, 0.0f, -3.0f - 2.5f * i), 0.4f);
                 c->setQuat(rot(30.0f, TVec3(1, 1, 0)));
                 scn->addObj(c);
             }
@@ -108,7 +114,8 @@ TEST_F(SceneImage, SpotLight)
         spot->setPos(TVec3(0.5f, 0.3f, -1.0f));
         spot->pointAt(TVec3(0.8f, 0.2f, -5.0f));
         spot->setSpotPara(0.0f, 12.0f, 18.0f);
-        spot->setLightColor(TColor(1.0f, 0.95f, 0.6f, 1.0f));
+        spot->setLightColor(TColor(0.8f, 0.75f, 0.45f, 1.0f));
+        spot->getPara().m_mat.m_amb = TColor(0.05f, 0.05f, 0.05f, 1.0f);
         w.addScene(scn);
     });
     EXPECT_TRUE(votest::matchesRef("spot_light", f));
@@ -136,9 +143,9 @@ TEST_F(SceneImage, SubSceneViewport)
     EXPECT_TRUE(votest::matchesRef("sub_scene", f));
     // The ball lies in the top-right quarter only (rows counted from the top).
     votest::TRgb ball = votest::pixelAt(f, 3 * W / 4, H / 4);
-    votest::TRgb leftTop = votest::pixelAt(f, W / 8, H / 8);
-    EXPECT_GT(ball.g, ball.r);
-    EXPECT_EQ(leftTop.r + leftTop.g + leftTop.b, 0);
+    votest::TRgb bottomRight = votest::pixelAt(f, 3 * W / 4, 7 * H / 8);
+    EXPECT_GT(ball.g, ball.r + 40);
+    EXPECT_NEAR(bottomRight.g, 26, 2);
 }
 
 // Shared children are drawn once under each parent, with that parent's
@@ -159,7 +166,6 @@ TEST_F(SceneImage, ObjectTreeWithSharedChildren)
         left->addChildObj(child);
         scn->addObj(left);
         scn->addObj(group);
-        scn->getLights()[0]->setPos(TVec3(0, 0, 0));
         w.addScene(scn);
     });
     EXPECT_TRUE(votest::matchesRef("object_tree", f));

@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <sstream>
 #include <type_traits>
 
@@ -20,7 +21,7 @@ namespace votest {
 namespace detail {
 
 std::atomic<bool> l_isActive{false};
-std::atomic<bool> l_isAllScope{false};
+std::atomic<std::thread::id> l_thread{};
 std::mutex l_mutex;
 std::vector<GLCall> l_calls;
 
@@ -32,15 +33,10 @@ template <class F> F realFunc(const char* sName)
     return f;
 }
 
-// Whether a call from this return address belongs to the record.
-bool isRecorded(const void* caller)
+// Whether calls of this thread belong to the record.
+bool isRecorded()
 {
-    if (!l_isActive.load())
-        return false;
-    if (l_isAllScope.load())
-        return true;
-    Dl_info info;
-    return dladdr(caller, &info) && info.dli_fname && std::strstr(info.dli_fname, "libVoEng.so");
+    return l_isActive.load() && std::this_thread::get_id() == l_thread.load();
 }
 
 template <class T> GLArg toArg(T v)
@@ -157,16 +153,16 @@ template <class R> int64_t retToInt(R r)
         return (int64_t)r;
 }
 
-template <class R, class... P, class... A> R forward(const char* sName, const void* caller, R (*real)(P...), A... a)
+template <class R, class... P, class... A> R forward(const char* sName, R (*real)(P...), A... a)
 {
     if constexpr (std::is_void<R>::value) {
         if (real)
             real(a...);
-        if (isRecorded(caller))
+        if (isRecorded())
             record(sName, 0, a...);
     } else {
         R r = real ? real(a...) : R();
-        if (isRecorded(caller))
+        if (isRecorded())
             record(sName, retToInt(r), a...);
         return r;
     }
@@ -196,7 +192,7 @@ std::string GLCall::toStr() const
     return os.str();
 }
 
-void GLRecorder::start(Scope scope)
+void GLRecorder::start()
 {
     // The record is worthless if the driver's definitions come first: the
     // test must list VoGLRecorder before every library that links libGLESv2.
@@ -206,7 +202,7 @@ void GLRecorder::start(Scope scope)
     }
     std::lock_guard<std::mutex> lock(detail::l_mutex);
     detail::l_calls.clear();
-    detail::l_isAllScope = scope == Scope::All;
+    detail::l_thread = std::this_thread::get_id();
     detail::l_isActive = true;
 }
 

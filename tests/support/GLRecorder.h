@@ -9,15 +9,17 @@
 //
 // Then, on the GL thread:
 //
-//     votest::GLRecording rec;                 // starts (cleared), stops when it goes
-//     eng->initEng(sShaderDir); ...            //   out of scope; Scope::All records the
-//     rec.stop();                              //   test's own calls too
-//     EXPECT_EQ(rec.count("glBindTexture"), 1u);
+//     votest::GLRecording rec;                 // starts (cleared); stops when it goes out of scope
+//     eng->initEng(sShaderDir); ...
+//     EXPECT_EQ(rec.count("glBindTexture"), 1u);   // calls()/names()/count()/dump() stop it first
 //     for (const votest::GLCall& c : rec.calls("glUniform1f")) ... c.i(0), c.f(1)
 //     EXPECT_TRUE(votest::undeletedObjects(rec.calls()).empty());   // nothing leaked
 //
-// By default only calls made from libVoEng.so are recorded, so the test's
-// own GL queries and the host's calls never mix into the record.
+// Every GL call made on the thread that started the record is recorded, the
+// test's own included, so make GL queries before the record or after it
+// stopped. (Filtering by caller cannot work: a library function that ends in
+// a GL call may jump to it as a tail call, which then seems to come from the
+// library's caller.)
 #pragma once
 
 #include <cstddef>
@@ -51,10 +53,8 @@ struct GLCall {
 
 class GLRecorder {
 public:
-    enum class Scope { Engine, All };
-
-    // Clears the record and starts recording calls from the given scope.
-    static void start(Scope scope = Scope::Engine);
+    // Clears the record and starts recording the calls of the calling thread.
+    static void start();
     static void stop();
     static bool isActive();
     static void clear();
@@ -65,7 +65,7 @@ public:
 // record is taken by stop() (or by the accessors, which stop first).
 class GLRecording {
 public:
-    explicit GLRecording(GLRecorder::Scope scope = GLRecorder::Scope::Engine) { GLRecorder::start(scope); }
+    GLRecording() { GLRecorder::start(); }
     ~GLRecording() { GLRecorder::stop(); }
     GLRecording(const GLRecording&) = delete;
     GLRecording& operator=(const GLRecording&) = delete;

@@ -16,8 +16,9 @@
 //
 // One context with a 256 x 256 surface is created per process before the first
 // test and destroyed after the last one; it is current on the main thread.
-// Every GL error raised while a test runs fails that test with the driver's
-// message (GL_KHR_debug), and after every test the GL error flag must be clear.
+// Every GL API error raised while a test runs fails that test with the
+// driver's message (GL_KHR_debug; shader compiler messages do not count), and
+// after every test the GL error flag must be clear.
 // Expected errors can be allowed in a scope with votest::GLErrorsAllowed.
 #pragma once
 

@@ -12,7 +12,7 @@ for line in open('/usr/include/GLES2/gl2.h'):
     ret, name, params = m.groups()
     plist = [] if params.strip() == 'void' else [p.strip() for p in params.split(',')]
     args = [re.search(r'(\w+)\s*$', p).group(1) for p in plist]
-    call = ', '.join(['"%s"' % name, '__builtin_return_address(0)', 'real'] + args)
+    call = ', '.join(['"%s"' % name, 'real'] + args)
     out.append('extern "C" GL_APICALL %s GL_APIENTRY %s(%s)' % (ret, name, params))
     out.append('{')
     out.append('    static const auto real = votest::detail::realFunc<decltype(&%s)>("%s");' % (name, name))

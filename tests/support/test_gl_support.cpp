@@ -10,7 +10,6 @@
 
 namespace {
 
-using votest::GLRecorder;
 using votest::GLRecording;
 
 class GLSupport : public votest::GLTest {};
@@ -69,7 +68,7 @@ TEST(GLSupportHost, SecondHostSharesTheDisplayAndCanBeDestroyed)
 TEST_F(GLSupport, RecorderKeepsOrderArgumentsAndObjectNames)
 {
     GLuint bufs[2] = {0, 0};
-    GLRecording rec(GLRecorder::Scope::All);
+    GLRecording rec;
     glGenBuffers(2, bufs);
     glBindBuffer(GL_ARRAY_BUFFER, bufs[0]);
     glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
@@ -91,7 +90,7 @@ TEST_F(GLSupport, RecorderCapturesUniformArraysAndShaderObjects)
 {
     static const char* const k_vs = "attribute vec4 a; void main() { gl_Position = a; }";
     static const char* const k_fs = "precision mediump float; uniform vec4 u_c; void main() { gl_FragColor = u_c; }";
-    GLRecording rec(GLRecorder::Scope::All);
+    GLRecording rec;
     GLuint prog = glCreateProgram();
     GLuint shaders[2] = {glCreateShader(GL_VERTEX_SHADER), glCreateShader(GL_FRAGMENT_SHADER)};
     const char* srcs[2] = {k_vs, k_fs};
@@ -118,14 +117,6 @@ TEST_F(GLSupport, RecorderCapturesUniformArraysAndShaderObjects)
     EXPECT_EQ(rec.calls("glUniform4fv")[0].values, (std::vector<double>{1, 2, 3, 4}));
     EXPECT_EQ(votest::undeletedObjects(rec.calls()),
               (std::vector<std::string>{"shader/program " + std::to_string(shaders[1])}));
-}
-
-TEST_F(GLSupport, EngineScopeIgnoresCallsOfTheTestItself)
-{
-    GLRecording rec; // libVoEng.so only
-    glClearColor(0, 0, 0, 0);
-    glGetError();
-    EXPECT_EQ(rec.calls().size(), 0u) << rec.dump();
 }
 
 } // namespace

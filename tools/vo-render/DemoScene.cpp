@@ -45,7 +45,7 @@ public:
         TSize insetSize(viewSize.w * 0.3f, viewSize.h * 0.3f);
         onWindowSize(insetSize);
         m_cfg.m_viewRect = TRect(TPos(viewSize.w - insetSize.w - 8, viewSize.h - insetSize.h - 8), insetSize);
-        getCamera()->setPos(TVec3(0.0f, 0.0f, 3.2f));
+        getCamera()->setPos(TVec3(0.0f, 0.0f, 4.2f));
         getCamera()->updateViewMat();
         getLights()[0]->setLightColor(TColor(1.0f, 0.95f, 0.8f, 1.0f));
         getLights()[0]->getPara().m_mat.m_amb = TColor(0.2f, 0.2f, 0.2f, 1.0f);
@@ -65,6 +65,13 @@ protected:
         auto pObj = makeObj(sphere, TColor(0.2f, 0.8f, 0.3f, 1.0f), TVec3(0.0f));
         pObj->setQuat(glm::angleAxis(glm::radians(-70.0f), TVec3(1.0f, 0.0f, 0.0f)));
         addObj(pObj);
+
+        // A backdrop that fills the inset, so its viewport shows as a panel.
+        VoMeshData backdrop;
+        backdrop.createPlaneXZ(TRect(TPos(-6, -6), TSize(12, 12)), TRect(TPos(0, 0), TSize(1, 1)));
+        auto pBack = makeObj(backdrop, TColor(0.12f, 0.14f, 0.2f, 1.0f), TVec3(0.0f, 0.0f, -2.0f));
+        pBack->setQuat(glm::angleAxis(glm::radians(90.0f), TVec3(1.0f, 0.0f, 0.0f)));
+        addObj(pBack);
     }
 };
 

@@ -20,7 +20,7 @@ public:
 private:
     std::string m_sResDir;
     ctl::TSize m_viewSize;
-    Sp<Vo3d::VoObject> m_pTurn;
+    ctl::Sp<Vo3d::VoObject> m_pTurn;
 };
 
 } // namespace vorender

@@ -30,8 +30,8 @@ private:
 
     std::string m_sModel;
     ModelBounds m_bounds;
-    Sp<Vo3d::VoObject> m_pTurn;  // turns about the model's centre
-    Sp<Vo3d::VoObject> m_pModel; // the model, moved so its centre is at the origin
+    ctl::Sp<Vo3d::VoObject> m_pTurn;  // turns about the model's centre
+    ctl::Sp<Vo3d::VoObject> m_pModel; // the model, moved so its centre is at the origin
 };
 
 } // namespace vorender

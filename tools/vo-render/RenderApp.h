@@ -30,11 +30,11 @@ class RenderApp : public Vo3d::VoApp {
 public:
     explicit RenderApp(const RenderOptions& opt) : m_opt(opt) {}
     void onInit() override;
-    Sp<RenderWindow> getWindow() const { return m_pWin; }
+    ctl::Sp<RenderWindow> getWindow() const { return m_pWin; }
 
 private:
     const RenderOptions& m_opt;
-    Sp<RenderWindow> m_pWin;
+    ctl::Sp<RenderWindow> m_pWin;
 };
 
 } // namespace vorender

@@ -246,6 +246,17 @@ public final class JniHostTest {
         checkCubeFrame(64, 48);
         checkGlClean();
 
+        begin("surface 1: size 0x0, then back");
+        o = capture(() -> onGl(() -> eng.setScreenSize(0, 0)));
+        check(o.hasRecord("ctl:INFO:VoScene::onWindowSize() [0x0]"), "size reached the scene");
+        onGl(() -> eng.drawUpdate(0.02f));
+        check(allPixels(onGlGet(() -> TestNative.readPixels(0, 0, 64, 48)), BK_RGBA),
+              "empty viewport: only the background");
+        checkGlClean();
+        onGl(() -> eng.setScreenSize(64, 48));
+        onGl(() -> eng.drawUpdate(0.02f));
+        checkCubeFrame(64, 48);
+
         begin("sendAppCmd while the surface lives");
         check("echo:x".equals(eng.sendAppCmd("x")), "reply");
 

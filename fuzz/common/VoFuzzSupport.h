@@ -1,0 +1,126 @@
+// What the reader fuzz targets run on one input, shared with the test that
+// replays the committed corpora in the normal and sanitizer test builds.
+//
+// The input is read as OBJ (or MTL) text from memory. Files named by the
+// input ("mtllib", "map_Kd") are looked up in VOFUZZ_DATA_DIR. There is no
+// graphics context: meshes and textures hold no device objects, so each
+// sub-mesh is also packed into GPU-ready buffers (no upload), and both are
+// checked. A broken invariant traps, which the fuzzer reports as a crash.
+#pragma once
+
+#include "Vo3d/VoModelLoader.h"
+
+#include <core/VoRenderAdpStd.h>
+
+#include <cstdint>
+#include <string>
+
+#ifndef VOFUZZ_DATA_DIR
+#error "VOFUZZ_DATA_DIR must name the folder of the files the inputs may name"
+#endif
+
+namespace vofuzz {
+
+using namespace Vo3d;
+
+inline void check(bool isTrue)
+{
+    if (!isTrue)
+        __builtin_trap();
+}
+
+// Drops every log line: most broken inputs log, and printing them would
+// slow the fuzzer down.
+class CNullLog : public ctl::LogHandler {
+public:
+    void logMsgBase(const std::string&) override {}
+};
+
+inline void quietLog()
+{
+    static CNullLog s_log;
+    ctl::LogHandler::setCurHandler(&s_log);
+}
+
+// Every corner of a sub-mesh refers to an element: indices are dense.
+inline void checkSubMesh(const TMeshData& m)
+{
+    const size_t nFaces = m.m_faces.size();
+    check(m.m_verts.size() <= 3 * nFaces && m.m_texCords.size() <= 3 * nFaces && m.m_normals.size() <= 3 * nFaces);
+    for (const TMeshData::TFaceIdx& f : m.m_faces.getAry()) {
+        for (int k = 0; k < 3; k++) {
+            check(f.m_verts[k].m_vi < m.m_verts.size());
+            check(f.m_verts[k].m_ti < m.m_texCords.size());
+            check(f.m_verts[k].m_ni < m.m_normals.size());
+        }
+    }
+}
+
+// Packed buffers: one vertex per corner, every index inside its batch.
+inline void checkPacked(const TMeshData& m)
+{
+    CMeshAdpStd::TPacked p;
+    if (!CMeshAdpStd::packMesh(m, (m.m_faces.size() & 1) != 0, p))
+        return; // out of memory is reported, not a fault
+    check(p.m_trianNum == m.m_faces.size() && p.m_vertNum == 3 * p.m_trianNum);
+    if (p.m_trianNum == 0)
+        return;
+    check(p.m_idxNum > 0 && p.m_batchTrian > 0);
+    const size_t nIdxRange = p.isIdx32() ? p.m_vertNum : 3 * p.m_batchTrian;
+    for (size_t i = 0; i < p.m_idxNum; i++)
+        check((p.isIdx32() ? (size_t)p.m_pIdx32[i] : (size_t)p.m_pIdx16[i]) < nIdxRange);
+}
+
+class CFuzzLoader : public VoModelLoader {
+public:
+    CFuzzLoader() { m_sPath = VOFUZZ_DATA_DIR; }
+
+    bool obj(const uint8_t* pData, size_t n) { return readObj((const char*)pData, n); }
+    bool mtl(const uint8_t* pData, size_t n) { return readMtl((const char*)pData, n); }
+
+    void checkAfterObj() const
+    {
+        check(m_models.size() == m_nCuts && m_info.m_N_face == m_nCutFaces);
+        check(m_nCutFaces <= m_meshData.m_faces.size() && m_subMeshFaceStart <= m_meshData.m_faces.size());
+        checkTables();
+    }
+    void checkTables() const
+    {
+        for (const auto& kv : m_mtlLib.all()) {
+            check(!kv.first.empty() && kv.second && kv.second->m_pMat && kv.second->m_pTex);
+            check(kv.second->m_pMat->m_sName == kv.first);
+        }
+        for (const auto& kv : m_texLib.all())
+            check(kv.second != nullptr);
+    }
+
+protected:
+    Sp<const VoMesh> createMesh(const TMeshData& mshd) override
+    {
+        checkSubMesh(mshd);
+        checkPacked(mshd);
+        ++m_nCuts;
+        m_nCutFaces += mshd.m_faces.size();
+        return VoModelLoader::createMesh(mshd);
+    }
+
+private:
+    size_t m_nCuts = 0;
+    size_t m_nCutFaces = 0;
+};
+
+inline void runObj(const uint8_t* pData, size_t n)
+{
+    CFuzzLoader ldr;
+    ldr.obj(pData, n);
+    ldr.checkAfterObj();
+}
+
+inline void runMtl(const uint8_t* pData, size_t n)
+{
+    CFuzzLoader ldr;
+    check(ldr.mtl(pData, n));
+    ldr.checkTables();
+}
+
+} // namespace vofuzz

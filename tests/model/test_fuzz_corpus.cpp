@@ -1,0 +1,50 @@
+// Replays the committed fuzz corpora through the fuzz targets' own checks,
+// so the normal and sanitizer test builds (g++) run them too.
+#include "VoFuzzSupport.h"
+
+#include "LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> fileBytes(const fs::path& p)
+{
+    std::ifstream f(p, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+template <class F> size_t replay(const std::string& sDir, F run)
+{
+    votest::LogCapture quiet; // broken inputs log; keep the test output short
+    size_t n = 0;
+    for (const auto& e : fs::directory_iterator(sDir)) {
+        if (!e.is_regular_file())
+            continue;
+        SCOPED_TRACE(e.path().string());
+        const std::vector<uint8_t> d = fileBytes(e.path());
+        run(d.data(), d.size());
+        ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+TEST(FuzzCorpus, ObjInputs)
+{
+    EXPECT_LT(0u, replay(VOFUZZ_SRC_DIR "obj/corpus", vofuzz::runObj));
+}
+
+TEST(FuzzCorpus, MtlInputs)
+{
+    EXPECT_LT(0u, replay(VOFUZZ_SRC_DIR "mtl/corpus", vofuzz::runMtl));
+}
