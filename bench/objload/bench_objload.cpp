@@ -1,0 +1,233 @@
+// OBJ loading throughput: the engine's reader against tinyobjloader, on one
+// generated file, in one run.
+//
+//   bench_objload [--keep] [benchmark options]
+//
+// Writes objload_big.obj and objload_big.mtl to the build folder (unless
+// they are already there with the expected size), then measures, each as
+// the median of 7 repetitions after warm-up, in MB/s of the OBJ file:
+//   - VoEng_load: VoModelLoader::loadFile as VoModel::loadFile runs it, with
+//     OBJ and MTL parsing, one sub-mesh per object and its GPU-ready
+//     interleaved vertex and index buffers (CMeshAdpStd::packMesh); the
+//     upload is left out (no graphics context);
+//   - VoEng_loadFile_GL (when a headless GL context can be made):
+//     VoModel::loadFile itself, uploads to Mesa's software driver included;
+//   - tinyobj_LoadObj: tinyobjloader's classic LoadObj, triangulation on.
+// The ratio VoEng_load / tinyobj_LoadObj is printed at the end.
+#include "Vo3d/VoModelLoader.h"
+#include "VoObjWriter.h"
+
+#include <core/VoRenderAdpStd.h>
+
+#ifdef VOBENCH_HAS_EGL
+#include "VoHostEGL.h"
+#endif
+
+#include <benchmark/benchmark.h>
+#include <tiny_obj_loader.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+using namespace Vo3d;
+
+namespace {
+
+const std::string K_sDir = VOBENCH_OUT_DIR;
+const std::string K_sObj = K_sDir + "objload_big.obj";
+const char* const K_sMtlName = "objload_big.mtl";
+const int K_objNum = 64;
+
+size_t l_fileSize = 0;
+
+//--------------------------------------------------------------------------
+// The test file: K_objNum tori of 4,000 to 20,000 triangles each, "v", "vt"
+// and "vn" lines with six decimals, "v/t/n" faces, four materials.
+//--------------------------------------------------------------------------
+std::string makeObjText()
+{
+    std::string s;
+    s.reserve(96u << 20);
+    voasset::CObjWriter w(s);
+    w.line("# VoEng OBJ loading benchmark");
+    w.mtllib(K_sMtlName);
+    unsigned seed = 12345;
+    for (int k = 0; k < K_objNum; k++) {
+        seed = seed * 1103515245u + 12345u;
+        const int trians = 4000 + (int)((seed >> 8) % 16001); // 4,000 .. 20,000
+        const int nv = 40 + (int)((seed >> 4) % 61);
+        const int nu = trians / (2 * nv);
+        w.object("part_" + std::to_string(k));
+        w.usemtl("mat_" + std::to_string(k % 4));
+        w.torus(1.0f + 0.1f * (float)(k % 7), 0.3f, nu, nv, (float)(k % 8) * 3.0f, (float)(k / 8) * 3.0f, 0.0f);
+    }
+    return s;
+}
+
+std::string makeMtlText()
+{
+    std::string s;
+    for (int i = 0; i < 4; i++) {
+        voasset::TMtlDesc m;
+        m.m_sName = "mat_" + std::to_string(i);
+        m.m_kd[0] = 0.2f * (float)(i + 1);
+        m.m_ns = 10.0f * (float)(i + 1);
+        voasset::appendMtl(s, m);
+    }
+    return s;
+}
+
+size_t fileSize(const std::string& sFile)
+{
+    struct stat st;
+    return ::stat(sFile.c_str(), &st) == 0 ? (size_t)st.st_size : 0;
+}
+
+bool prepareFiles()
+{
+    const std::string sObj = makeObjText();
+    if (fileSize(K_sObj) != sObj.size() && !ctl::s2file(K_sObj, sObj))
+        return false;
+    if (!ctl::s2file(K_sDir + K_sMtlName, makeMtlText()))
+        return false;
+    l_fileSize = sObj.size();
+    return true;
+}
+
+//--------------------------------------------------------------------------
+// The engine's reader, with packing in place of the device mesh.
+//--------------------------------------------------------------------------
+class CPackLoader : public VoModelLoader {
+public:
+    size_t m_packedBytes = 0;
+
+protected:
+    Sp<const VoMesh> createMesh(const TMeshData& mshd) override
+    {
+        CMeshAdpStd::TPacked packed;
+        if (CMeshAdpStd::packMesh(mshd, true, packed))
+            m_packedBytes += packed.vertBytes() + packed.idxBytes();
+        benchmark::DoNotOptimize(packed.m_pVerts.get());
+        return makeSp<VoMesh>();
+    }
+};
+
+void BM_VoEng_load(benchmark::State& state)
+{
+    size_t nModels = 0;
+    for (auto _ : state) {
+        CPackLoader ldr;
+        if (!ldr.loadFile(K_sObj))
+            state.SkipWithError("load failed");
+        nModels = ldr.getModels().size();
+        benchmark::DoNotOptimize(ldr.m_packedBytes);
+    }
+    state.counters["models"] = (double)nModels;
+    state.SetBytesProcessed((int64_t)(state.iterations() * l_fileSize));
+}
+
+void BM_tinyobj_LoadObj(benchmark::State& state)
+{
+    size_t nShapes = 0;
+    for (auto _ : state) {
+        tinyobj::attrib_t attrib;
+        std::vector<tinyobj::shape_t> shapes;
+        std::vector<tinyobj::material_t> materials;
+        std::string warn, err;
+        if (!tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, K_sObj.c_str(), K_sDir.c_str(), true))
+            state.SkipWithError("LoadObj failed");
+        nShapes = shapes.size();
+        benchmark::DoNotOptimize(attrib.vertices.data());
+    }
+    state.counters["models"] = (double)nShapes;
+    state.SetBytesProcessed((int64_t)(state.iterations() * l_fileSize));
+}
+
+#ifdef VOBENCH_HAS_EGL
+void BM_VoEng_loadFile_GL(benchmark::State& state)
+{
+    VoHostEGL* pHost = voHostCreate(64, 64);
+    if (!pHost || !voHostMakeCurrent(pHost) || !VoEng::getInstance()->initEng(VOBENCH_SHADER_DIR)) {
+        state.SkipWithError("no GL context");
+        voHostDestroy(pHost);
+        for (auto _ : state) {
+        }
+        return;
+    }
+    for (auto _ : state) {
+        VoModel m;
+        if (!m.loadFile(K_sObj))
+            state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(m.getChildModels().size());
+    }
+    VoEng::getInstance()->releaseEng();
+    voHostDestroy(pHost);
+    state.SetBytesProcessed((int64_t)(state.iterations() * l_fileSize));
+}
+#endif
+
+// Keeps the median throughput of every benchmark for the closing ratio.
+class CRatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> m_median; // MB/s
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs) {
+            auto it = r.counters.find("bytes_per_second");
+            if (r.aggregate_name == "median" && it != r.counters.end())
+                m_median[r.run_name.function_name] = it->second.value / 1e6;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+void registerAll()
+{
+    const int reps = 7;
+    auto cfg = [&](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(reps)->ReportAggregatesOnly(true)->MinTime(1.0);
+    };
+    cfg(benchmark::RegisterBenchmark("VoEng_load", BM_VoEng_load));
+    cfg(benchmark::RegisterBenchmark("tinyobj_LoadObj", BM_tinyobj_LoadObj));
+#ifdef VOBENCH_HAS_EGL
+    cfg(benchmark::RegisterBenchmark("VoEng_loadFile_GL", BM_VoEng_loadFile_GL));
+#endif
+}
+
+// The quiet log: the readers and the texture code log at info level.
+class CQuietLog : public ctl::LogHandler {
+public:
+    void logMsgBase(const std::string&) override {}
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    static CQuietLog s_log;
+    ctl::LogHandler::setCurHandler(&s_log);
+    if (!prepareFiles()) {
+        std::fprintf(stderr, "bench_objload: cannot write %s\n", K_sObj.c_str());
+        return 1;
+    }
+    std::printf("OBJ file: %s, %.1f MB (%zu bytes), %d objects\n", K_sObj.c_str(), (double)l_fileSize / 1e6,
+                l_fileSize, K_objNum);
+    // Warm-up: file in the page cache, allocator pools touched.
+    {
+        CPackLoader ldr;
+        ldr.loadFile(K_sObj);
+    }
+    registerAll();
+    benchmark::Initialize(&argc, argv);
+    CRatioReporter rep;
+    benchmark::RunSpecifiedBenchmarks(&rep);
+    benchmark::Shutdown();
+    const double ours = rep.m_median["VoEng_load"], theirs = rep.m_median["tinyobj_LoadObj"];
+    if (ours > 0 && theirs > 0)
+        std::printf("median MB/s: VoEng_load %.1f, tinyobj_LoadObj %.1f, ratio %.2f\n", ours, theirs, ours / theirs);
+    return 0;
+}
