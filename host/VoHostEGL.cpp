@@ -123,6 +123,7 @@ void releaseDisplay()
     if (l_hostNum <= 0 || --l_hostNum > 0)
         return;
     eglTerminate(l_dpy);
+    eglReleaseThread();
     l_dpy = EGL_NO_DISPLAY;
     l_cfg = nullptr;
 }
@@ -211,7 +212,6 @@ void voHostDestroy(VoHostEGL* host)
     eglDestroyContext(l_dpy, host->ctx);
     delete host;
     releaseDisplay();
-    eglReleaseThread();
 }
 
 int voHostWidth(const VoHostEGL* host) { return host ? host->w : 0; }

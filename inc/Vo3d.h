@@ -373,6 +373,7 @@ public:
     } m_cfg;
 
     VoApp();
+    // Unregisters the application if it is the registered one.
     virtual ~VoApp();
     virtual void onInit();
     virtual void onRelease();

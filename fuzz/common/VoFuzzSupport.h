@@ -80,8 +80,7 @@ public:
 
     void checkAfterObj() const
     {
-        check(m_models.size() == m_nCuts && m_info.m_N_face == m_nCutFaces);
-        check(m_nCutFaces <= m_meshData.m_faces.size() && m_subMeshFaceStart <= m_meshData.m_faces.size());
+        check(m_models.size() == m_nCuts && m_info.m_N_face == m_nCutFaces && m_subMeshFaceStart == m_nCutFaces);
         checkTables();
     }
     void checkTables() const

@@ -17,7 +17,9 @@ namespace Vo3d {
 // be used. A program that did not link is never made current and answers
 // -1 to every lookup without asking the GL, so it raises no GL error.
 // Destruction deletes the program and its shaders and makes program 0
-// current only if this program was the current one.
+// current only if this program was the current one. A second successful
+// loadFile replaces the program (the old objects are deleted); a failed one
+// keeps it.
 //--------------------------------------------------------------------------
 class VoShader {
 public:
@@ -36,6 +38,8 @@ public:
 protected:
     void buildShader();
     void compileShader();
+    // Deletes the program and shaders (unbinding the program if current).
+    void releaseGL();
 
     bool m_isValid = false;
     bool m_isLinked = false;

@@ -18,8 +18,13 @@ public:
     static VoRenderEng* getInstance();
 
     // Loads the shader pair from sPath_shader (ending in a separator) and
-    // installs a new standard adapter. True when both files were read.
+    // installs a new standard adapter. True when both files were read (a
+    // program that failed to compile or link still counts, see the log).
+    // Called again without releaseEng, it replaces the running adapter and
+    // leaves the new program current; meshes of the old adapter then draw
+    // nothing. On failure the running adapter, if any, stays in use.
     bool initEng(const string& sPath_shader);
+    // Drops the current adapter (its program is deleted once nobody holds it).
     void releaseEng();
     Sp<CRenderAdp> getCurRenderAdp() const { return m_pCurRenderAdp; }
 

@@ -17,13 +17,15 @@
 // extraction reads them (see VoNumScan.h). Indices that refer to no element
 // (0, negative, too large, not numeric) give zero vectors downstream.
 //
-// Files are read whole; only regular files are read (a folder, a device or
-// a pipe counts as a file that cannot be opened).
+// Files are read once, in large blocks; only regular files are read (a
+// folder, a device or a pipe counts as a file that cannot be opened).
 #pragma once
 
 #include <Vo3d.h>
 
 namespace Vo3d {
+
+class CLineReader;
 
 class VoModelLoader {
 public:
@@ -49,15 +51,15 @@ public:
 
 protected:
     bool loadFileObj(const string& sFile);
-    // Reads OBJ text already in memory (what loadFileObj does after reading
-    // the file).
+    // Reads OBJ text already in memory, as loadFileObj reads a file.
     bool readObj(const char* pText, size_t nText);
+    bool readObjLines(CLineReader& rd);
     // One "f" line, [p, e) after the keyword; false: the reading stops.
     bool readObjFace(size_t lnCnt, const char* p, const char* e);
     // False (and a "[Ln " line) when paraNum < paraNumExp.
     bool chkParaNum(size_t lnCnt, size_t paraNum, size_t paraNumExp);
-    // Cuts the faces read since the last cut into a model; nothing before
-    // the first face of the file.
+    // Cuts the faces read since the last cut into a model and drops them
+    // from the working mesh; nothing before the first face of the file.
     void createAddModel(const string& sName, const TMtlItem& mtl);
     // The device mesh of a cut. A subclass may build something else from
     // the sub-mesh (it is dropped after this call).
@@ -67,6 +69,7 @@ protected:
     // cannot be opened.
     bool loadFileMtl(const string& sFile);
     bool readMtl(const char* pText, size_t nText);
+    bool readMtlLines(CLineReader& rd);
     // The texture for the image file name as written, loaded from m_sPath
     // on first use and cached (also when it does not load).
     Sp<VoTexture> checkLoadTex(const string& sFile);
@@ -76,7 +79,11 @@ protected:
     string m_sPath;
     SpMap<TMtlItem> m_mtlLib;
     SpMap<VoTexture> m_texLib;
+    // Every position, texture coordinate and normal of the file, and the
+    // faces read since the last cut (earlier ones were cut into models).
     VoMeshData m_meshData;
+    // Faces of the file already cut into models: the file's face index of
+    // the first face in m_meshData.
     size_t m_subMeshFaceStart;
 };
 

@@ -48,20 +48,26 @@ TColor* colorOf(TE_mtlKey key, VoMaterial& mat)
 
 bool VoModelLoader::loadFileMtl(const string& sFile)
 {
-    CTextFileBuf buf;
-    if (!buf.load(sFile)) {
+    CTextFile file;
+    if (!file.open(sFile)) {
         logFileErr(sFile);
         return false;
     }
-    return readMtl(buf.data(), buf.size());
+    CLineReader rd(file);
+    return readMtlLines(rd);
 }
 
 bool VoModelLoader::readMtl(const char* pText, size_t nText)
 {
+    CLineReader rd(pText, nText);
+    return readMtlLines(rd);
+}
+
+bool VoModelLoader::readMtlLines(CLineReader& rd)
+{
     // Lines before the first "newmtl" change objects no table entry holds.
     Sp<TMtlItem> pMtl = makeSp<TMtlItem>();
     Sp<VoMaterial> pCurMat = makeSp<VoMaterial>();
-    CLineReader rd(pText, nText);
     while (rd.next()) {
         const char* p = rd.lnBegin();
         const char* const e = rd.lnEnd();

@@ -74,6 +74,49 @@ struct TCornerParts {
     }
 };
 
+// Plain decimal digits (1 to 19, so no overflow) at p: the value, p moved
+// past them. False (p anywhere) for anything else.
+bool readPlainIndex(const char*& p, const char* e, size_t& idx)
+{
+    const char* b = p;
+    size_t v = 0;
+    while (p < e && numIsDigit(*p) && p - b < 19)
+        v = v * 10 + (size_t)(*p++ - '0');
+    if (p == b || (p < e && numIsDigit(*p)))
+        return false;
+    idx = v - 1;
+    return true;
+}
+
+// One plain corner "v/t/n" or "v//n" at p, ending at a line separator or at
+// the end of the line.
+bool readPlainCorner(const char*& p, const char* e, TMeshData::TFaceIdx::TVertIdx& c)
+{
+    if (!readPlainIndex(p, e, c.m_vi) || p == e || *p++ != '/')
+        return false;
+    if (p < e && *p == '/') {
+        ++p;
+        c.m_ti = 0; // "v//n" reads as "v/1/n"
+    } else if (!readPlainIndex(p, e, c.m_ti) || p == e || *p++ != '/') {
+        return false;
+    }
+    return readPlainIndex(p, e, c.m_ni) && (p == e || isLnSep(*p));
+}
+
+// The common face line, after the keyword: exactly three plain corners.
+// False when the line needs the general reading; that reading gives the
+// same face for every line this one accepts.
+bool readPlainFace(const char* p, const char* e, TMeshData::TFaceIdx& face)
+{
+    for (int k = 0; k < 3; k++) {
+        const char* q = skipLnSep(p, e);
+        if (q == p || !readPlainCorner(q, e, face.m_verts[k]))
+            return false;
+        p = q;
+    }
+    return skipLnSep(p, e) == e;
+}
+
 // A file index (from 1) as a mesh index (from 0); a part that does not
 // convert reads 0 and so refers to no element.
 size_t readIndex(const TToken& t)
@@ -100,12 +143,19 @@ bool VoModelLoader::loadFile(const string& sFile)
 
 bool VoModelLoader::loadFileObj(const string& sFile)
 {
-    CTextFileBuf buf;
-    if (!buf.load(sFile)) {
+    CTextFile file;
+    if (!file.open(sFile)) {
         logFileErr(sFile);
         return false;
     }
-    return readObj(buf.data(), buf.size());
+    CLineReader rd(file);
+    return readObjLines(rd);
+}
+
+bool VoModelLoader::readObj(const char* pText, size_t nText)
+{
+    CLineReader rd(pText, nText);
+    return readObjLines(rd);
 }
 
 bool VoModelLoader::chkParaNum(size_t lnCnt, size_t paraNum, size_t paraNumExp)
@@ -117,12 +167,11 @@ bool VoModelLoader::chkParaNum(size_t lnCnt, size_t paraNum, size_t paraNumExp)
     return false;
 }
 
-bool VoModelLoader::readObj(const char* pText, size_t nText)
+bool VoModelLoader::readObjLines(CLineReader& rd)
 {
     bool isOK = true;
     Sp<TMtlItem> pCurMtl = makeSp<TMtlItem>();
     string sNameMesh;
-    CLineReader rd(pText, nText);
     while (rd.next()) {
         const char* p = rd.lnBegin();
         const char* const e = rd.lnEnd();
@@ -136,10 +185,12 @@ bool VoModelLoader::readObj(const char* pText, size_t nText)
         switch (key) {
         case K_key_v:
         case K_key_vn: {
-            if (!chkParaNum(lnCnt, 1 + countLnTokens(p, e, 3), 4))
-                return false;
             TVec3 v(0.0f);
-            isOK = scanArgVec(p, e, &v.x, 3) && isOK;
+            size_t nArgs = 0;
+            const bool isNumOK = scanLnVec(p, e, &v.x, 3, nArgs);
+            if (!chkParaNum(lnCnt, 1 + nArgs, 4))
+                return false;
+            isOK = isNumOK && isOK;
             if (key == K_key_v)
                 m_meshData.addVert(v);
             else
@@ -147,10 +198,12 @@ bool VoModelLoader::readObj(const char* pText, size_t nText)
             break;
         }
         case K_key_vt: {
-            if (!chkParaNum(lnCnt, 1 + countLnTokens(p, e, 2), 3))
-                return false;
             TVec2 t(0.0f);
-            isOK = scanArgVec(p, e, &t.x, 2) && isOK;
+            size_t nArgs = 0;
+            const bool isNumOK = scanLnVec(p, e, &t.x, 2, nArgs);
+            if (!chkParaNum(lnCnt, 1 + nArgs, 3))
+                return false;
+            isOK = isNumOK && isOK;
             t.y = 1.0f - t.y;
             m_meshData.addTexCo(t);
             break;
@@ -190,6 +243,11 @@ bool VoModelLoader::readObj(const char* pText, size_t nText)
 
 bool VoModelLoader::readObjFace(size_t lnCnt, const char* p, const char* e)
 {
+    TMeshData::TFaceIdx face;
+    if (readPlainFace(p, e, face)) {
+        m_meshData.m_faces.getAry().push_back(face);
+        return true;
+    }
     const size_t N = 1 + countLnTokens(p, e, 4);
     if (!chkParaNum(lnCnt, N, 4))
         return false;
@@ -197,7 +255,7 @@ bool VoModelLoader::readObjFace(size_t lnCnt, const char* p, const char* e)
         logErr("[Ln " + v2s(lnCnt) + "]:" + K_sErrTooManyVert);
         return false;
     }
-    TMeshData::TFaceIdx face;
+    face = TMeshData::TFaceIdx();
     for (size_t k = 0; k < 3; k++) {
         TCornerParts parts;
         parts.split(nextLnToken(p, e));
@@ -219,18 +277,21 @@ Sp<const VoMesh> VoModelLoader::createMesh(const TMeshData& mshd) { return makeS
 
 void VoModelLoader::createAddModel(const string& sName, const TMtlItem& mtl)
 {
-    const size_t curFaceNum = m_meshData.m_faces.size();
+    // The working mesh holds only the faces since the last cut, so a cut
+    // touches nothing but its own faces and the memory for faces is reused.
+    const size_t faceNum = m_meshData.m_faces.size();
+    const size_t curFaceNum = m_subMeshFaceStart + faceNum;
     if (curFaceNum == 0)
         return;
-    const size_t faceNum = curFaceNum - m_subMeshFaceStart;
     VoMeshData mshd;
     mshd.m_sName = sName;
-    m_meshData.getSubMesh(mshd, m_subMeshFaceStart, faceNum);
+    m_meshData.getSubMesh(mshd, 0, faceNum);
     Sp<VoModel> pModel = makeSp<VoModel>();
     pModel->setMesh(createMesh(mshd));
     pModel->setMaterial(mtl.m_pMat);
     pModel->setTexture(mtl.m_pTex);
     m_models.add(pModel);
+    m_meshData.m_faces.clear();
     m_subMeshFaceStart = curFaceNum;
     m_info.m_N_face += faceNum;
 }

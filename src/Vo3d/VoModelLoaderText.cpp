@@ -11,64 +11,65 @@
 namespace Vo3d {
 
 //--------------------------------------------------------------------------
-// CTextFileBuf
+// CTextFile, CLineReader
 //--------------------------------------------------------------------------
 namespace {
 
-// Closes a file descriptor when it goes out of scope.
-struct TFdCloser {
-    int m_fd;
-    ~TFdCloser()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-};
-
-const size_t K_minReadChunk = 64 * 1024;
+const size_t K_readBlock = 256 * 1024;
 
 } // namespace
 
-bool CTextFileBuf::grow(size_t capNew)
+CTextFile::~CTextFile()
 {
-    std::unique_ptr<char[]> p(new (std::nothrow) char[capNew]);
-    if (!p)
-        return false;
-    if (m_size > 0)
-        std::memcpy(p.get(), m_pBuf.get(), m_size);
-    m_pBuf = std::move(p);
-    m_cap = capNew;
-    return true;
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
-bool CTextFileBuf::load(const string& sFile)
+bool CTextFile::open(const string& sFile)
 {
-    m_pBuf.reset();
-    m_size = 0;
-    m_cap = 0;
-    // Non-blocking open: a pipe named in a model file must not stall the reader.
-    TFdCloser fd{::open(sFile.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-    if (fd.m_fd < 0)
+    // Non-blocking open: opening a pipe named in a model file must not stall.
+    m_fd = ::open(sFile.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (m_fd < 0)
         return false;
     struct stat st;
-    if (::fstat(fd.m_fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    // The size is a hint only (files of /proc report 0): read to the end.
-    if (!grow((size_t)st.st_size + K_minReadChunk))
-        return false;
+    if (::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode))
+        return true;
+    ::close(m_fd);
+    m_fd = -1;
+    return false;
+}
+
+size_t CTextFile::read(char* p, size_t n)
+{
     for (;;) {
-        if (m_cap - m_size < K_minReadChunk && !grow(m_cap + m_cap / 2 + K_minReadChunk))
-            return false;
-        const ssize_t n = ::read(fd.m_fd, m_pBuf.get() + m_size, m_cap - m_size);
-        if (n == 0)
-            return true;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        m_size += (size_t)n;
+        const ssize_t r = ::read(m_fd, p, n);
+        if (r >= 0)
+            return (size_t)r;
+        if (errno != EINTR)
+            return 0;
     }
+}
+
+bool CLineReader::refill()
+{
+    const size_t tail = (size_t)(m_end - m_p);
+    if (m_cap == 0 || tail > m_cap / 2) {
+        // First block, or a line longer than half the buffer: double it.
+        const size_t capNew = m_cap == 0 ? K_readBlock : 2 * m_cap;
+        std::unique_ptr<char[]> p(new (std::nothrow) char[capNew]);
+        if (!p)
+            return false;
+        if (tail > 0)
+            std::memcpy(p.get(), m_p, tail);
+        m_pBuf = std::move(p);
+        m_cap = capNew;
+    } else if (tail > 0) {
+        std::memmove(m_pBuf.get(), m_p, tail);
+    }
+    const size_t n = m_pFile->read(m_pBuf.get() + tail, m_cap - tail);
+    m_p = m_pBuf.get();
+    m_end = m_p + tail + n;
+    return n > 0;
 }
 
 //--------------------------------------------------------------------------
@@ -111,6 +112,50 @@ size_t findArgTokens(const char* p, const char* e, TToken* pTkns, size_t maxCnt)
 
 bool scanTokenFloat(const TToken& t, float& v) { return numScanFloat(t.m_b, t.m_e, v) == K_numOK; }
 
+// The first n line tokens of [p, e), when there are n and none of them holds
+// a comma: they are then also the first n argument numbers.
+bool findPlainArgs(const char* p, const char* e, TToken* pTkns, size_t n)
+{
+    for (size_t i = 0; i < n; i++) {
+        p = skipLnSep(p, e);
+        if (p == e)
+            return false;
+        pTkns[i].m_b = p;
+        while (p < e && !isArgSep(*p))
+            ++p;
+        if (p < e && *p == ',')
+            return false;
+        pTkns[i].m_e = p;
+    }
+    return true;
+}
+
+// The common line: n plain numbers (numScanPlainFloat), each a whole line
+// token. Values go to d only when the whole line is of this form.
+bool scanPlainLnVec(const char* p, const char* e, float* d, size_t n)
+{
+    float tmp[K_maxArgNum];
+    for (size_t i = 0; i < n; i++) {
+        const char* q = skipLnSep(p, e);
+        if (q == p || !numScanPlainFloat(q, e, tmp[i]) || (q < e && !isLnSep(*q)))
+            return false;
+        p = q;
+    }
+    for (size_t i = 0; i < n; i++)
+        d[i] = tmp[i];
+    return true;
+}
+
+// Reads tokens into d[0..n) in order; the first failure ends the reading.
+bool scanTokensVec(const TToken* pTkns, float* d, size_t n)
+{
+    for (size_t i = 0; i < n; i++) {
+        if (!scanTokenFloat(pTkns[i], d[i]))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool scanArgVec(const char* p, const char* e, float* d, size_t n)
@@ -120,11 +165,25 @@ bool scanArgVec(const char* p, const char* e, float* d, size_t n)
     TToken tkns[K_maxArgNum];
     if (findArgTokens(p, e, tkns, n) < n)
         return false;
-    for (size_t i = 0; i < n; i++) {
-        if (!scanTokenFloat(tkns[i], d[i]))
-            return false;
+    return scanTokensVec(tkns, d, n);
+}
+
+bool scanLnVec(const char* p, const char* e, float* d, size_t n, size_t& nLnTokens)
+{
+    nLnTokens = 0;
+    if (n > K_maxArgNum)
+        return false;
+    if (scanPlainLnVec(p, e, d, n)) {
+        nLnTokens = n;
+        return true;
     }
-    return true;
+    TToken tkns[K_maxArgNum];
+    if (findPlainArgs(p, e, tkns, n)) {
+        nLnTokens = n;
+        return scanTokensVec(tkns, d, n);
+    }
+    nLnTokens = countLnTokens(p, e, n);
+    return nLnTokens >= n && scanArgVec(p, e, d, n);
 }
 
 bool scanArgColor(const char* p, const char* e, TColor& c)

@@ -20,42 +20,58 @@
 namespace Vo3d {
 
 //--------------------------------------------------------------------------
-// A whole file in memory.
+// A regular file, read in blocks.
 //--------------------------------------------------------------------------
-class CTextFileBuf {
+class CTextFile {
 public:
-    // Reads the whole file. False when it is not a regular file that can be
-    // opened and read (a folder, a device or a pipe is refused) or when
-    // memory for it cannot be had.
-    bool load(const string& sFile);
-    const char* data() const { return m_pBuf.get(); }
-    size_t size() const { return m_size; }
+    CTextFile() {}
+    ~CTextFile();
+    CTextFile(const CTextFile&) = delete;
+    CTextFile& operator=(const CTextFile&) = delete;
+
+    // False when sFile is not a regular file that can be opened: a folder,
+    // a device or a pipe is refused (reading one could block or never end).
+    bool open(const string& sFile);
+    // Up to n bytes; 0 at the end of the file or after a read error.
+    size_t read(char* p, size_t n);
 
 private:
-    bool grow(size_t capNew);
-
-    std::unique_ptr<char[]> m_pBuf;
-    size_t m_size = 0;
-    size_t m_cap = 0;
+    int m_fd = -1;
 };
 
 //--------------------------------------------------------------------------
-// The lines of a text. A line ends at "\n" (not included); the last one may
-// lack it. Lines are counted from 1, every line included.
+// The lines of a text in memory or of a file. A line ends at "\n" (not
+// included); the last one may lack it. Lines are counted from 1, every line
+// included. A file is read in blocks into a buffer that grows only for a
+// line longer than half of it; a read error ends the text there.
+// The pointers of a line stay valid until the next call of next().
 //--------------------------------------------------------------------------
 class CLineReader {
 public:
     CLineReader(const char* p, size_t n) : m_p(p), m_end(p + n) {}
+    explicit CLineReader(CTextFile& file) : m_pFile(&file) {}
 
     // Moves to the next line; false when the text is used up.
     bool next()
     {
-        if (m_p >= m_end)
-            return false;
+        for (;;) {
+            const char* pFrom = m_p + m_scanned;
+            const void* pNl = pFrom < m_end ? std::memchr(pFrom, '\n', (size_t)(m_end - pFrom)) : nullptr;
+            if (pNl) {
+                m_lnEnd = (const char*)pNl;
+                break;
+            }
+            m_scanned = (size_t)(m_end - m_p);
+            if (m_pFile && refill())
+                continue;
+            if (m_p >= m_end)
+                return false;
+            m_lnEnd = m_end;
+            break;
+        }
         m_lnBgn = m_p;
-        const void* pNl = std::memchr(m_p, '\n', (size_t)(m_end - m_p));
-        m_lnEnd = pNl ? (const char*)pNl : m_end;
-        m_p = pNl ? m_lnEnd + 1 : m_end;
+        m_p = m_lnEnd < m_end ? m_lnEnd + 1 : m_end;
+        m_scanned = 0;
         ++m_lnCnt;
         return true;
     }
@@ -64,8 +80,16 @@ public:
     size_t lnCnt() const { return m_lnCnt; }
 
 private:
-    const char* m_p;
-    const char* m_end;
+    // Keeps the unfinished line, reads more after it; false when nothing
+    // more could be read.
+    bool refill();
+
+    CTextFile* m_pFile = nullptr;
+    std::unique_ptr<char[]> m_pBuf;
+    size_t m_cap = 0;
+    const char* m_p = nullptr;
+    const char* m_end = nullptr;
+    size_t m_scanned = 0; // bytes after m_p known to hold no line end
     const char* m_lnBgn = nullptr;
     const char* m_lnEnd = nullptr;
     size_t m_lnCnt = 0;
@@ -121,6 +145,10 @@ size_t countLnTokens(const char* p, const char* e, size_t maxCnt);
 // As s2vec on the argument text: needs n (<= 4) numbers, else false with d
 // untouched; reads them in order, the first failure ends the reading.
 bool scanArgVec(const char* p, const char* e, float* d, size_t n);
+// scanArgVec for a "v", "vt" or "vn" line, which also counts the line tokens
+// after the keyword up to n into nLnTokens (fewer than n: the line is short
+// and d is untouched). Lines of n plain tokens take a shorter path.
+bool scanLnVec(const char* p, const char* e, float* d, size_t n, size_t& nLnTokens);
 // As s2color on the argument text: three or four numbers, alpha 1 unless a
 // fourth is given; fewer than three: false with c untouched.
 bool scanArgColor(const char* p, const char* e, TColor& c);

@@ -18,12 +18,20 @@ const char* skipSpace(const char* p, const char* e)
     return p;
 }
 
-// The part of [p, e) the float extraction grammar accepts (sign excluded).
+// The part of [p, e) the float extraction grammar accepts (sign excluded),
+// with the decimal mantissa and exponent gathered on the way.
 struct TFloatText {
     const char* m_end = nullptr; // end of the accepted text
     bool m_hasMantissa = false;  // a digit before the exponent
     bool m_hasExp = false;       // an 'e' or 'E' was taken
     bool m_hasExpDigit = false;  // a digit after it
+    uint64_t m_mant = 0;         // the mantissa digits, while there are at most 19
+    int m_nDigits = 0;           // mantissa digits, leading zeros included
+    int m_nFrac = 0;             // of them after the '.'
+    int m_exp = 0;               // exponent value, saturated at K_expCap
+    bool m_isExpNeg = false;
+
+    static const int K_expCap = 100000;
 
     // Whether the accepted text is a complete number.
     bool isComplete() const { return m_hasMantissa && (!m_hasExp || m_hasExpDigit); }
@@ -36,7 +44,17 @@ TFloatText acceptFloatText(const char* p, const char* e)
     while (p < e) {
         const char c = *p;
         if (numIsDigit(c)) {
-            (t.m_hasExp ? t.m_hasExpDigit : t.m_hasMantissa) = true;
+            const int d = c - '0';
+            if (t.m_hasExp) {
+                t.m_hasExpDigit = true;
+                if (t.m_exp < TFloatText::K_expCap)
+                    t.m_exp = t.m_exp * 10 + d;
+            } else {
+                t.m_hasMantissa = true;
+                if (++t.m_nDigits <= 19)
+                    t.m_mant = t.m_mant * 10 + (uint64_t)d;
+                t.m_nFrac += hasDot;
+            }
             ++p;
         } else if (c == '.' && !hasDot && !t.m_hasExp) {
             hasDot = true;
@@ -45,13 +63,31 @@ TFloatText acceptFloatText(const char* p, const char* e)
             t.m_hasExp = true;
             ++p;
             if (p < e && (*p == '+' || *p == '-'))
-                ++p;
+                t.m_isExpNeg = *p++ == '-';
         } else {
             break;
         }
     }
     t.m_end = p;
     return t;
+}
+
+// Exact float arithmetic for short mantissas and small exponents: the
+// mantissa and the power of ten are both exact floats, so one product or
+// quotient rounds correctly. False when the text needs the full algorithm.
+bool fastFloatValue(const TFloatText& t, float& d)
+{
+    if (t.m_nDigits > 19 || t.m_mant > (uint64_t)1 << 24)
+        return false;
+    if (t.m_mant == 0) {
+        d = 0.0f;
+        return true;
+    }
+    const int e10 = (t.m_isExpNeg ? -t.m_exp : t.m_exp) - t.m_nFrac;
+    if (e10 < -10 || e10 > 10)
+        return false;
+    d = e10 < 0 ? (float)t.m_mant / K_numPow10f[-e10] : (float)t.m_mant * K_numPow10f[e10];
+    return true;
 }
 
 } // namespace
@@ -70,10 +106,12 @@ TE_numScan numScanFloat(const char* p, const char* e, float& v)
         return K_numFail;
     }
     float d = 0.0f;
-    const auto res = fast_float::from_chars(p, t.m_end, d);
-    if (res.ptr != t.m_end) { // cannot happen for text the grammar accepted
-        v = 0.0f;
-        return K_numFail;
+    if (!fastFloatValue(t, d)) {
+        const auto res = fast_float::from_chars(p, t.m_end, d);
+        if (res.ptr != t.m_end) { // cannot happen for text the grammar accepted
+            v = 0.0f;
+            return K_numFail;
+        }
     }
     if (std::isinf(d)) {
         v = isNeg ? -FLT_MAX : FLT_MAX;

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace Vo3d {
 
@@ -36,6 +37,41 @@ inline bool numIsDigit(char c) { return (unsigned char)(c - '0') < 10; }
 
 // Reads a float from the text [p, e).
 TE_numScan numScanFloat(const char* p, const char* e, float& v);
+
+// Powers of ten that are exact floats.
+constexpr float K_numPow10f[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
+// The most common number form, read fast: an optional sign, 1 to 19
+// digits with at most one '.', at most 10 of them after it, no exponent,
+// and a mantissa of at most 2^24 (so that one exact float division gives
+// the correctly rounded value). On success p moves past the number and v
+// holds what numScanFloat stores for the same text. False (p and v
+// untouched) for any other text, which then needs numScanFloat.
+inline bool numScanPlainFloat(const char*& p, const char* e, float& v)
+{
+    const char* q = p;
+    const bool isNeg = q < e && *q == '-';
+    if (q < e && (*q == '-' || *q == '+'))
+        ++q;
+    const char* const b = q;
+    uint64_t m = 0;
+    while (q < e && numIsDigit(*q))
+        m = m * 10 + (uint64_t)(*q++ - '0');
+    const char* const pDot = q;
+    if (q < e && *q == '.') {
+        ++q;
+        while (q < e && numIsDigit(*q))
+            m = m * 10 + (uint64_t)(*q++ - '0');
+    }
+    const size_t nDigits = (size_t)(q - b) - (pDot < q ? 1 : 0);
+    const size_t nFrac = pDot < q ? (size_t)(q - pDot) - 1 : 0;
+    if (nDigits == 0 || nDigits > 19 || nFrac > 10 || m > ((uint64_t)1 << 24) || (q < e && (*q | 0x20) == 'e'))
+        return false;
+    const float d = (float)m / K_numPow10f[nFrac];
+    v = isNeg ? -d : d;
+    p = q;
+    return true;
+}
 // Reads a size_t from the text [p, e).
 TE_numScan numScanSize(const char* p, const char* e, size_t& v);
 

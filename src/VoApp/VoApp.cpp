@@ -10,7 +10,14 @@ VoApp* l_pVoAppInstance = nullptr;
 
 VoApp::VoApp() {}
 
-VoApp::~VoApp() { logInfo("VoApp::~VoApp()"); }
+// A registered application that goes away takes its registration with it,
+// so the host bridge never calls a destroyed object.
+VoApp::~VoApp()
+{
+    logInfo("VoApp::~VoApp()");
+    if (l_pVoAppInstance == this)
+        l_pVoAppInstance = nullptr;
+}
 
 void VoApp::onInit() { logInfo("VoApp::onInit()"); }
 

@@ -65,7 +65,9 @@ VoShader::VoShader(const string& sFileVert, const string& sFileFrag)
     m_isValid = loadFile(sFileVert, sFileFrag);
 }
 
-VoShader::~VoShader()
+VoShader::~VoShader() { releaseGL(); }
+
+void VoShader::releaseGL()
 {
     if (!m_isValid)
         return; // no GL object was made
@@ -74,6 +76,7 @@ VoShader::~VoShader()
     if (curProgram == m_uProgram)
         unbindShader();
     m_isValid = false;
+    m_isLinked = false;
     glDeleteProgram((GLuint)m_uProgram);
     glDeleteShader((GLuint)m_uVertexShader);
     glDeleteShader((GLuint)m_uFragmentShader);
@@ -88,6 +91,7 @@ bool VoShader::loadFile(const string& sFileVert, const string& sFileFrag)
         return false;
     if (!readSource(sFileFrag, mFragmentShaderStr))
         return false;
+    releaseGL(); // a program built by an earlier call
     buildShader();
     return true;
 }

@@ -34,12 +34,27 @@ public:
     // The sub-mesh of every cut, in order.
     std::vector<TMeshData> m_cuts;
 
+    // Every face read so far as the reader stored it (before renumbering):
+    // those cut into models, then those still in the working mesh.
+    std::vector<TMeshData::TFaceIdx> allFaces() const
+    {
+        std::vector<TMeshData::TFaceIdx> v = m_cutFaces;
+        const auto& rest = m_meshData.m_faces.getAry();
+        v.insert(v.end(), rest.begin(), rest.end());
+        return v;
+    }
+
 protected:
     ctl::Sp<const Vo3d::VoMesh> createMesh(const TMeshData& mshd) override
     {
         m_cuts.push_back(mshd);
+        const auto& f = m_meshData.m_faces.getAry();
+        m_cutFaces.insert(m_cutFaces.end(), f.begin(), f.end());
         return VoModelLoader::createMesh(mshd);
     }
+
+private:
+    std::vector<TMeshData::TFaceIdx> m_cutFaces;
 };
 
 // Folder for files a test writes (created by the build), with a trailing "/".

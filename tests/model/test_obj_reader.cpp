@@ -17,13 +17,18 @@ namespace {
 
 typedef TMeshData::TFaceIdx::TVertIdx TCorner;
 
-::testing::AssertionResult cornerIs(const TMeshData& m, size_t face, int k, size_t vi, size_t ti, size_t ni)
+::testing::AssertionResult cornerIs(const std::vector<TMeshData::TFaceIdx>& faces, size_t face, int k, size_t vi,
+                                    size_t ti, size_t ni)
 {
-    const TCorner& c = m.m_faces.getAry().at(face).m_verts[k];
+    const TCorner& c = faces.at(face).m_verts[k];
     if (c.m_vi == vi && c.m_ti == ti && c.m_ni == ni)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "face " << face << " corner " << k << " is (" << c.m_vi << ", "
                                          << c.m_ti << ", " << c.m_ni << ")";
+}
+::testing::AssertionResult cornerIs(const TMeshData& m, size_t face, int k, size_t vi, size_t ti, size_t ni)
+{
+    return cornerIs(m.m_faces.getAry(), face, k, vi, ti, ni);
 }
 
 class ObjReader : public ::testing::Test {
@@ -164,7 +169,8 @@ TEST_F(ObjReader, StopKeepsEarlierModelsOnly)
     ASSERT_FALSE(read(K_tri + "o A\nf 1/1/1 2/2/2 3/3/3\no B\nf 1/1/1 2/2/2 3/3/3\nf 1 2 3\nv 9 9\no C\nf 1/1/1 2/2/2 3/3/3\n"));
     ASSERT_EQ(1u, m_ldr.m_cuts.size());
     EXPECT_EQ("A", m_ldr.m_cuts[0].m_sName);
-    EXPECT_EQ(2u, m_ldr.m_meshData.m_faces.size());
+    EXPECT_EQ(2u, m_ldr.allFaces().size());
+    EXPECT_EQ(1u, m_ldr.m_meshData.m_faces.size()); // B's face, never cut
     EXPECT_EQ(2u, errors().size());
 }
 
@@ -223,7 +229,7 @@ TEST_F(ObjReader, LineEndingsAndOddBytes)
         CTestLoader ldr;
         EXPECT_TRUE(ldr.readObjText(c.text));
         EXPECT_EQ(c.nVerts, ldr.m_meshData.m_verts.size());
-        EXPECT_EQ(c.nFaces, ldr.m_meshData.m_faces.size());
+        EXPECT_EQ(c.nFaces, ldr.allFaces().size());
     }
     EXPECT_TRUE(errors().empty());
 }
@@ -231,8 +237,8 @@ TEST_F(ObjReader, LineEndingsAndOddBytes)
 TEST_F(ObjReader, CornerForms)
 {
     ASSERT_TRUE(read(K_tri + "f 1/2/3 2//1 3/1/1\nf 1//2//3 //2/1 3/1/1/9\nf 0/0/0 -1/-2/-3 99/x/18446744073709551616\n"));
-    const TMeshData& w = m_ldr.m_meshData;
-    ASSERT_EQ(3u, w.m_faces.size());
+    const std::vector<TMeshData::TFaceIdx> w = m_ldr.allFaces();
+    ASSERT_EQ(3u, w.size());
     EXPECT_TRUE(cornerIs(w, 0, 0, 0, 1, 2));
     EXPECT_TRUE(cornerIs(w, 0, 1, 1, 0, 0)); // "v//n": texture index 0
     // Only the first "//" is read as "/1/"; empty parts do not count; parts
@@ -338,4 +344,41 @@ TEST(ModelLoadFile, FilesThatCannotBeRead)
         ASSERT_EQ(1u, log.lines().size());
         EXPECT_EQ("ctl:ERROR:Fail to open file [" + s + "]\n", log.lines()[0]);
     }
+}
+
+TEST(ObjReaderFile, FileReadInBlocksAsTextInMemory)
+{
+    // Lines across block borders, a line longer than a block, CRLF, and no
+    // final line end: the file gives what the same text in memory gives.
+    string s = K_tri + "# " + string(700 * 1024, 'x') + "\n";
+    for (int i = 0; i < 30000; i++)
+        s += "v " + std::to_string(i) + ".5 -" + std::to_string(i % 97) + " 1e-3\r\nf " + std::to_string(i + 1) +
+             "/1/1 2/2/1 3/3/1\n";
+    s += "v 1 2" + string(400 * 1024, ' ') + "3\no Last\nf 1/1/1 2/2/1 3/3/1";
+    const string sFile = votest::writeTestFile("model_blocks.obj", s);
+    votest::LogCapture log;
+    CTestLoader fromFile, fromMem;
+    ASSERT_TRUE(fromFile.loadFile(sFile));
+    ASSERT_TRUE(fromMem.readObjText(s));
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(fromMem.m_meshData.m_verts.getAry(), fromFile.m_meshData.m_verts.getAry());
+    EXPECT_EQ(30004u, fromFile.m_meshData.m_verts.size());
+    EXPECT_EQ(TVec3(1, 2, 3), fromFile.m_meshData.m_verts.getAry().back());
+    ASSERT_EQ(2u, fromFile.m_cuts.size());
+    EXPECT_EQ(30000u, fromFile.m_cuts[0].m_faces.size());
+    EXPECT_EQ("Last", fromFile.m_cuts[1].m_sName);
+    EXPECT_EQ(fromMem.m_cuts[0].m_verts.getAry(), fromFile.m_cuts[0].m_verts.getAry());
+}
+
+TEST(ObjReaderFile, LineNumbersAcrossBlocks)
+{
+    string s;
+    for (int i = 0; i < 50000; i++)
+        s += i % 3 ? "v 1 2 3\n" : "\n";
+    s += "v 1 2\n";
+    const string sFile = votest::writeTestFile("model_blocks_err.obj", s);
+    votest::LogCapture log;
+    CTestLoader ldr;
+    EXPECT_FALSE(ldr.loadFile(sFile));
+    EXPECT_EQ(std::vector<string>{"ctl:ERROR:[Ln 50001]Insufficient para num, got 3, expect 4\n"}, log.lines());
 }

@@ -223,7 +223,7 @@ void expectSameObjResult(const RefModelReader& ref, const CTestLoader& ldr)
     EXPECT_TRUE(sameBits(a.m_verts.getAry(), b.m_verts.getAry()));
     EXPECT_TRUE(sameBits(a.m_texCords.getAry(), b.m_texCords.getAry()));
     EXPECT_TRUE(sameBits(a.m_normals.getAry(), b.m_normals.getAry()));
-    EXPECT_TRUE(sameBits(a.m_faces.getAry(), b.m_faces.getAry()));
+    EXPECT_TRUE(sameBits(a.m_faces.getAry(), ldr.allFaces()));
     ASSERT_EQ(ref.m_cuts.size(), ldr.m_cuts.size());
     ASSERT_EQ(ref.m_cuts.size(), ldr.getModels().size());
     size_t faceSum = 0;

@@ -107,6 +107,29 @@ TEST_F(EngineCore, FolderWithoutSeparatorFails)
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
 }
 
+// Shader files that do not compile still start the engine (both were read);
+// it then draws nothing and raises no GL error, and a later start recovers.
+TEST_F(EngineCore, StartWithBrokenShadersIsHarmless)
+{
+    const std::string sDir = rtest::writeShaderDir(outDir(), "shader_broken", "void main() { oops }\n", "");
+    votest::LogCapture cap;
+    ASSERT_TRUE(eng->initEng(sDir));
+    EXPECT_TRUE(cap.has("ctl:ERROR:shader not compiled, info:"));
+    EXPECT_TRUE(cap.has("ctl:ERROR:Error linking program, info: "));
+    EXPECT_EQ(cap.lines().back(), "ctl:INFO:VoEng::initEng() Done OK.\n");
+    Sp<CRenderAdp> a = eng->getCurRenderAdp();
+    ASSERT_NE(a, nullptr);
+    eng->clearScreen(TColor(0, 0, 1, 1));
+    drawEmissiveQuad(a, TColor(1, 1, 1, 1));
+    EXPECT_TRUE(votest::colorNear(readPixel(128, 128), {0, 0, 255, 255}, 0));
+    EXPECT_EQ(curProgram(), 0);
+
+    a.reset();
+    ASSERT_TRUE(eng->initEng(shaderDir()));
+    drawEmissiveQuad(eng->getCurRenderAdp(), TColor(1, 1, 1, 1));
+    EXPECT_TRUE(votest::colorNear(readPixel(128, 128), {255, 255, 255, 255}, 1));
+}
+
 TEST_F(EngineCore, FailedRestartKeepsTheRunningAdapterAndProgram)
 {
     ASSERT_TRUE(eng->initEng(shaderDir()));

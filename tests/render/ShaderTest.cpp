@@ -178,4 +178,33 @@ TEST_F(ShaderTest, DestroyingANonCurrentProgramLeavesTheCurrentOne)
     EXPECT_EQ(cur, (GLint)second.getProgram());
 }
 
+TEST_F(ShaderTest, SecondLoadReplacesTheProgramAndAFailedOneKeepsIt)
+{
+    const std::string sDir = dir("shader_ok", k_vertOk, k_fragOk);
+    GLRecording rec;
+    {
+        VoShader sh(sDir + K_sFileVert, sDir + K_sFileFrag);
+        const GLuint first = sh.getProgram();
+        ASSERT_TRUE(sh.loadFile(sDir + K_sFileVert, sDir + K_sFileFrag));
+        EXPECT_TRUE(sh.isValid());
+        EXPECT_TRUE(sh.isLinked());
+        EXPECT_NE(sh.getProgram(), first);
+        EXPECT_FALSE(glIsProgram(first));
+        GLint cur = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &cur);
+        EXPECT_EQ(cur, (GLint)sh.getProgram());
+
+        const GLuint second = sh.getProgram();
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(sh.loadFile(outDir() + "none.vsh", sDir + K_sFileFrag));
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(sh.isValid());
+        EXPECT_EQ(sh.getProgram(), second);
+        EXPECT_TRUE(glIsProgram(second));
+    }
+    rec.stop();
+    EXPECT_EQ(rec.count("glCreateProgram"), 2u);
+    EXPECT_TRUE(votest::undeletedObjects(rec.calls()).empty()) << rec.dump();
+}
+
 } // namespace

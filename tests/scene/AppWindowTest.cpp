@@ -83,7 +83,25 @@ TEST_F(AppWindow, AppDefaults)
         EXPECT_EQ(VoWinMng::getInstance()->getWindow(0), w);
     }
     EXPECT_EQ(log.text(), "ctl:INFO:VoApp::onInit()\nctl:INFO:VoApp::onRelease()\nctl:INFO:VoApp::~VoApp()\n");
-    EXPECT_EQ(VoApp::getInstance(), nullptr); // destruction leaves the registry alone
+}
+
+// Destroying the registered application unregisters it; destroying another
+// one leaves the registration alone.
+TEST_F(AppWindow, DestroyedAppIsNotLeftRegistered)
+{
+    votest::LogCapture log;
+    VoApp kept;
+    {
+        VoApp other;
+        VoApp::setInstance(&kept);
+    }
+    EXPECT_EQ(VoApp::getInstance(), &kept);
+    {
+        VoApp registered;
+        VoApp::setInstance(&registered);
+    }
+    EXPECT_EQ(VoApp::getInstance(), nullptr);
+    EXPECT_EQ(log.count("VoApp::~VoApp()"), 2u);
 }
 
 TEST_F(AppWindow, ManagerWindowLookup)

@@ -56,7 +56,13 @@ TEST(GLSupportHost, SecondHostSharesTheDisplayAndCanBeDestroyed)
     unsigned char px[4] = {0, 0, 0, 0};
     ASSERT_TRUE(voHostReadPixels(h2, 15, 7, 1, 1, px));
     EXPECT_EQ(px[1], 255);
+    // Destroying a host that is not current leaves the current one alone.
+    VoHostEGL* h3 = voHostCreate(4, 4);
+    ASSERT_NE(h3, nullptr);
+    voHostDestroy(h3);
+    EXPECT_TRUE(voHostIsCurrent(h2));
     voHostDestroy(h2);
+    EXPECT_FALSE(voHostIsCurrent(votest::GLEnv::host()));
     // The first host still works once it is current again.
     ASSERT_NE(votest::GLEnv::ensure(), nullptr);
     EXPECT_TRUE(voHostIsCurrent(votest::GLEnv::host()));
