@@ -4,8 +4,9 @@
 //   bench_objload [--keep] [benchmark options]
 //
 // Writes objload_big.obj and objload_big.mtl to the build folder (unless
-// they are already there with the expected size), then measures, each as
-// the median of 7 repetitions after warm-up, in MB/s of the OBJ file:
+// the OBJ file is already there), then measures, each as
+// the median of 7 repetitions after warm-up (repetitions interleaved in
+// random order), in MB/s of the OBJ file:
 //   - VoEng_load: VoModelLoader::loadFile as VoModel::loadFile runs it, with
 //     OBJ and MTL parsing, one sub-mesh per object and its GPU-ready
 //     interleaved vertex and index buffers (CMeshAdpStd::packMesh); the
@@ -31,6 +32,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 using namespace Vo3d;
 
@@ -86,12 +88,15 @@ size_t fileSize(const std::string& sFile)
     return ::stat(sFile.c_str(), &st) == 0 ? (size_t)st.st_size : 0;
 }
 
+// Writes the files unless the OBJ file is already there (delete it to have
+// it written again).
 bool prepareFiles()
 {
+    l_fileSize = fileSize(K_sObj);
+    if (l_fileSize > 0)
+        return true;
     const std::string sObj = makeObjText();
-    if (fileSize(K_sObj) != sObj.size() && !ctl::s2file(K_sObj, sObj))
-        return false;
-    if (!ctl::s2file(K_sDir + K_sMtlName, makeMtlText()))
+    if (!ctl::s2file(K_sObj, sObj) || !ctl::s2file(K_sDir + K_sMtlName, makeMtlText()))
         return false;
     l_fileSize = sObj.size();
     return true;
@@ -222,7 +227,13 @@ int main(int argc, char** argv)
         ldr.loadFile(K_sObj);
     }
     registerAll();
-    benchmark::Initialize(&argc, argv);
+    // Repetitions of the benchmarks interleave in random order, so that a
+    // busy machine or a warmed-up allocator favours none of them.
+    std::vector<char*> args(argv, argv + argc);
+    std::string sInterleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, &sInterleave[0]);
+    int nArgs = (int)args.size();
+    benchmark::Initialize(&nArgs, args.data());
     CRatioReporter rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
     benchmark::Shutdown();

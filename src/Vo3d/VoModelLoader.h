@@ -85,6 +85,8 @@ protected:
     // Faces of the file already cut into models: the file's face index of
     // the first face in m_meshData.
     size_t m_subMeshFaceStart;
+    // The sub-mesh of the current cut (reused so that its memory is).
+    VoMeshData m_subMesh;
 };
 
 } // namespace Vo3d

@@ -74,17 +74,12 @@ struct TCornerParts {
     }
 };
 
-// Plain decimal digits (1 to 19, so no overflow) at p: the value, p moved
-// past them. False (p anywhere) for anything else.
-bool readPlainIndex(const char*& p, const char* e, size_t& idx)
+// A plain file index at p (numScanPlainIndex) as a mesh index.
+inline bool readPlainIndex(const char*& p, const char* e, size_t& idx)
 {
-    const char* b = p;
-    size_t v = 0;
-    while (p < e && numIsDigit(*p) && p - b < 19)
-        v = v * 10 + (size_t)(*p++ - '0');
-    if (p == b || (p < e && numIsDigit(*p)))
+    if (!numScanPlainIndex(p, e, idx))
         return false;
-    idx = v - 1;
+    idx -= 1;
     return true;
 }
 
@@ -191,10 +186,8 @@ bool VoModelLoader::readObjLines(CLineReader& rd)
             if (!chkParaNum(lnCnt, 1 + nArgs, 4))
                 return false;
             isOK = isNumOK && isOK;
-            if (key == K_key_v)
-                m_meshData.addVert(v);
-            else
-                m_meshData.addNorm(v);
+            // Appended as addVert and addNorm do, without a call per line.
+            (key == K_key_v ? m_meshData.m_verts : m_meshData.m_normals).getAry().push_back(v);
             break;
         }
         case K_key_vt: {
@@ -205,7 +198,7 @@ bool VoModelLoader::readObjLines(CLineReader& rd)
                 return false;
             isOK = isNumOK && isOK;
             t.y = 1.0f - t.y;
-            m_meshData.addTexCo(t);
+            m_meshData.m_texCords.getAry().push_back(t); // as addTexCo does
             break;
         }
         case K_key_f:
@@ -243,11 +236,13 @@ bool VoModelLoader::readObjLines(CLineReader& rd)
 
 bool VoModelLoader::readObjFace(size_t lnCnt, const char* p, const char* e)
 {
-    TMeshData::TFaceIdx face;
-    if (readPlainFace(p, e, face)) {
-        m_meshData.m_faces.getAry().push_back(face);
+    // The common line is read straight into a new default face at the end
+    // (as addTrian would append it).
+    std::vector<TMeshData::TFaceIdx>& faces = m_meshData.m_faces.getAry();
+    faces.emplace_back();
+    if (readPlainFace(p, e, faces.back()))
         return true;
-    }
+    faces.pop_back();
     const size_t N = 1 + countLnTokens(p, e, 4);
     if (!chkParaNum(lnCnt, N, 4))
         return false;
@@ -255,7 +250,7 @@ bool VoModelLoader::readObjFace(size_t lnCnt, const char* p, const char* e)
         logErr("[Ln " + v2s(lnCnt) + "]:" + K_sErrTooManyVert);
         return false;
     }
-    face = TMeshData::TFaceIdx();
+    TMeshData::TFaceIdx face;
     for (size_t k = 0; k < 3; k++) {
         TCornerParts parts;
         parts.split(nextLnToken(p, e));
@@ -283,11 +278,16 @@ void VoModelLoader::createAddModel(const string& sName, const TMtlItem& mtl)
     const size_t curFaceNum = m_subMeshFaceStart + faceNum;
     if (curFaceNum == 0)
         return;
-    VoMeshData mshd;
-    mshd.m_sName = sName;
-    m_meshData.getSubMesh(mshd, 0, faceNum);
+    // A fresh mesh carrying only the name; its arrays keep their memory
+    // from one cut to the next.
+    m_subMesh.m_sName = sName;
+    m_subMesh.m_verts.clear();
+    m_subMesh.m_texCords.clear();
+    m_subMesh.m_normals.clear();
+    m_subMesh.m_faces.clear();
+    m_meshData.getSubMesh(m_subMesh, 0, faceNum);
     Sp<VoModel> pModel = makeSp<VoModel>();
-    pModel->setMesh(createMesh(mshd));
+    pModel->setMesh(createMesh(m_subMesh));
     pModel->setMaterial(mtl.m_pMat);
     pModel->setTexture(mtl.m_pTex);
     m_models.add(pModel);

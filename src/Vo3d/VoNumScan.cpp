@@ -72,22 +72,24 @@ TFloatText acceptFloatText(const char* p, const char* e)
     return t;
 }
 
-// Exact float arithmetic for short mantissas and small exponents: the
-// mantissa and the power of ten are both exact floats, so one product or
-// quotient rounds correctly. False when the text needs the full algorithm.
+// Exact double arithmetic for short mantissas and small exponents: the
+// mantissa and the power of ten are both exact doubles, so one product or
+// quotient rounds correctly, and numDoubleToFloat turns that into the float
+// unless two roundings could differ. False when the text needs the full
+// algorithm.
 bool fastFloatValue(const TFloatText& t, float& d)
 {
-    if (t.m_nDigits > 19 || t.m_mant > (uint64_t)1 << 24)
+    if (t.m_nDigits > 19 || t.m_mant > (uint64_t)1 << 53)
         return false;
     if (t.m_mant == 0) {
         d = 0.0f;
         return true;
     }
     const int e10 = (t.m_isExpNeg ? -t.m_exp : t.m_exp) - t.m_nFrac;
-    if (e10 < -10 || e10 > 10)
+    if (e10 < -22 || e10 > 22)
         return false;
-    d = e10 < 0 ? (float)t.m_mant / K_numPow10f[-e10] : (float)t.m_mant * K_numPow10f[e10];
-    return true;
+    const double x = e10 < 0 ? (double)t.m_mant / K_numPow10d[-e10] : (double)t.m_mant * K_numPow10d[e10];
+    return numDoubleToFloat(x, d);
 }
 
 } // namespace

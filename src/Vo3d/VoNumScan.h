@@ -19,8 +19,11 @@
 // Floats are rounded correctly (round to nearest, ties to even).
 #pragma once
 
+#include <cfloat>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace Vo3d {
 
@@ -37,22 +40,41 @@ inline bool numIsDigit(char c) { return (unsigned char)(c - '0') < 10; }
 
 // Reads a float from the text [p, e).
 TE_numScan numScanFloat(const char* p, const char* e, float& v);
+// Reads a size_t from the text [p, e).
+TE_numScan numScanSize(const char* p, const char* e, size_t& v);
 
-// Powers of ten that are exact floats.
+// Powers of ten that are exact floats, and exact doubles.
 constexpr float K_numPow10f[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+constexpr double K_numPow10d[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// d (a double made by one correctly rounded operation on the exact value)
+// as the correctly rounded float of that exact value. False when rounding
+// twice could differ from rounding once: d lies exactly halfway between two
+// floats, or in the subnormal float range.
+inline bool numDoubleToFloat(double d, float& f)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    const uint64_t kLow29 = ((uint64_t)1 << 29) - 1;
+    if ((bits & kLow29) == (uint64_t)1 << 28 || (d != 0.0 && std::fabs(d) < (double)FLT_MIN))
+        return false;
+    f = (float)d;
+    return true;
+}
 
 // The most common number form, read fast: an optional sign, 1 to 19
-// digits with at most one '.', at most 10 of them after it, no exponent,
-// and a mantissa of at most 2^24 (so that one exact float division gives
-// the correctly rounded value). On success p moves past the number and v
-// holds what numScanFloat stores for the same text. False (p and v
-// untouched) for any other text, which then needs numScanFloat.
+// digits with at most one '.', at most 22 of them after it, no exponent,
+// and a mantissa of at most 2^53, so that one division of exact values
+// gives the value (in float arithmetic when the mantissa and the power of
+// ten are exact floats, else in double arithmetic, see numDoubleToFloat). On success p moves past the number and v holds what
+// numScanFloat stores for the same text. False (p and v untouched) for
+// any other text, which then needs numScanFloat.
 inline bool numScanPlainFloat(const char*& p, const char* e, float& v)
 {
     const char* q = p;
     const bool isNeg = q < e && *q == '-';
-    if (q < e && (*q == '-' || *q == '+'))
-        ++q;
+    q += isNeg || (q < e && *q == '+'); // no branch: signs come and go at random
     const char* const b = q;
     uint64_t m = 0;
     while (q < e && numIsDigit(*q))
@@ -65,14 +87,53 @@ inline bool numScanPlainFloat(const char*& p, const char* e, float& v)
     }
     const size_t nDigits = (size_t)(q - b) - (pDot < q ? 1 : 0);
     const size_t nFrac = pDot < q ? (size_t)(q - pDot) - 1 : 0;
-    if (nDigits == 0 || nDigits > 19 || nFrac > 10 || m > ((uint64_t)1 << 24) || (q < e && (*q | 0x20) == 'e'))
+    if (nDigits == 0 || nDigits > 19 || nFrac > 22 || m > ((uint64_t)1 << 53) || (q < e && (*q | 0x20) == 'e'))
         return false;
-    const float d = (float)m / K_numPow10f[nFrac];
+    float d;
+    if (m <= ((uint64_t)1 << 24) && nFrac <= 10)
+        d = (float)m / K_numPow10f[nFrac];
+    else if (!numDoubleToFloat((double)m / K_numPow10d[nFrac], d))
+        return false;
     v = isNeg ? -d : d;
     p = q;
     return true;
 }
-// Reads a size_t from the text [p, e).
-TE_numScan numScanSize(const char* p, const char* e, size_t& v);
+
+// 1 to 19 plain decimal digits at p, followed by a non-digit or the end:
+// their value (as numScanSize reads them) and p moved past them. False
+// for anything else.
+inline bool numScanPlainIndex(const char*& p, const char* e, size_t& v)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (e - p >= 8) {
+        // Eight bytes at once: the digit run's length, then its value.
+        uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        const uint64_t x = w ^ 0x3030303030303030ull; // digits become 0..9
+        const uint64_t nonDigit = ((x + 0x7676767676767676ull) | x) & 0x8080808080808080ull;
+        if (nonDigit != 0) {
+            const int len = __builtin_ctzll(nonDigit) >> 3;
+            if (len == 0)
+                return false;
+            uint64_t d = x << (8 * (8 - len)); // right-aligned, zero digits in front
+            d = d * 10 + (d >> 8);
+            d = (((d & 0x000000FF000000FFull) * 0x000F424000000064ull) +
+                 (((d >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull)) >> 32;
+            v = (size_t)(uint32_t)d;
+            p += len;
+            return true;
+        }
+    }
+#endif
+    const char* q = p;
+    size_t d = 0;
+    while (q < e && numIsDigit(*q))
+        d = d * 10 + (size_t)(*q++ - '0');
+    if (q == p || q - p > 19)
+        return false;
+    v = d;
+    p = q;
+    return true;
+}
 
 } // namespace Vo3d

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cinttypes>
 #include <cmath>
@@ -239,6 +240,44 @@ TEST(NumScan, RandomSizesAsStreamExtraction)
     }
 }
 
+TEST(NumScan, PlainReadersAsStreamExtraction)
+{
+    // Whenever a fast reader accepts a text, it reads what the stream reads,
+    // and stops where the stream's number ends.
+    std::mt19937 rng(31337);
+    const string alpha = "0123456789012345678901234567890123456789.-+e/ x";
+    const char* const fmts[] = {"%.6f", "%.9g", "%.12f", "%.1f", "%.17g", "%.0f"};
+    size_t nFloats = 0, nIdx = 0;
+    for (int i = 0; i < 200000; i++) {
+        string s = randomString(rng, alpha, 26);
+        if (i % 2)
+            s = fmt(fmts[rng() % 6], (double)randomFiniteFloat(rng)) + (rng() % 2 ? "/7" : "");
+        const char* const b = s.data();
+        const char* const e = b + s.size();
+        const char* p = b;
+        float v = -3.0f;
+        if (numScanPlainFloat(p, e, v)) {
+            ++nFloats;
+            EXPECT_EQ(refRead(s, 1.0f), (TRead{true, bitsOf(v)})) << printable(s);
+            EXPECT_EQ(refRead(string(b, p), 1.0f), refRead(s, 1.0f)) << printable(s);
+            const bool hadDot = string(b, p).find('.') != string::npos;
+            EXPECT_TRUE(p == e || (!numIsDigit(*p) && (*p | 0x20) != 'e' && (*p != '.' || hadDot))) << printable(s);
+        }
+        p = b;
+        size_t n = 77;
+        if (numScanPlainIndex(p, e, n)) {
+            ++nIdx;
+            EXPECT_EQ(refRead(s, (size_t)5), (TRead{true, bitsOf(n)})) << printable(s);
+            EXPECT_TRUE(p == e || !numIsDigit(*p)) << printable(s);
+        }
+        if (HasFailure())
+            return;
+    }
+    // Both readers must have seen plenty of texts they accept.
+    EXPECT_LT(50000u, nFloats);
+    EXPECT_LT(20000u, nIdx);
+}
+
 //--------------------------------------------------------------------------
 // Argument lists: the in-place readers against s2vec, s2color and s2v on
 // the argument text a reader builds from the line.
@@ -285,11 +324,29 @@ void expectSameFirstFloat(const string& sRest, float init)
     EXPECT_EQ(bitsOf(vRef), bitsOf(vFast)) << printable(sRest);
 }
 
+// scanLnVec: s2vec on the argument text, and the count of line tokens.
+template <int N> void expectSameLnVec(const string& sRest, float init)
+{
+    glm::vec<N, float> vRef(init), vFast(init);
+    const size_t nTokens = ctl::s2tokens(sRest, " \t\r\n").size();
+    const bool okRef = nTokens >= (size_t)N && s2vec(argText(sRest), vRef);
+    size_t nLn = 99;
+    const bool okFast = scanLnVec(sRest.data(), sRest.data() + sRest.size(), &vFast.x, N, nLn);
+    EXPECT_EQ(std::min(nTokens, (size_t)N), nLn) << printable(sRest);
+    if (nLn < (size_t)N)
+        return; // the reader stops before using the values
+    EXPECT_EQ(okRef, okFast) << printable(sRest);
+    for (int i = 0; i < N; i++)
+        EXPECT_EQ(bitsOf(vRef[i]), bitsOf(vFast[i])) << printable(sRest) << " component " << i;
+}
+
 void expectSameArgs(const string& sRest)
 {
     for (float init : {0.0f, 3.5f}) {
         expectSameVec<2>(sRest, init);
         expectSameVec<3>(sRest, init);
+        expectSameLnVec<2>(sRest, init);
+        expectSameLnVec<3>(sRest, init);
         expectSameColor(sRest, init);
         expectSameFirstFloat(sRest, init);
     }
@@ -312,9 +369,10 @@ TEST(NumScan, RandomArgumentListsAsVectorReaders)
 {
     std::mt19937 rng(4242);
     const char* const pieces[] = {"1", "-2.5", "0.125", "1e39", "x", ",", ",,", "\v", "\f3", "1,2", "7e", ".",
-                                  "3.25", "+4", "-0", "1;2", "9", "0x1p3", "abc", "\v,"};
+                                  "3.25", "+4", "-0", "1;2", "9", "0x1p3", "abc", "\v,", "12.345678", "-0.000001",
+                                  "123456789.25", "0.30000000000000004", "16777217", "1.5/2"};
     const char* const seps[] = {" ", "\t", "  ", "\r", " \t"};
-    std::uniform_int_distribution<int> nPieces(0, 6), pickPiece(0, 19), pickSep(0, 4);
+    std::uniform_int_distribution<int> nPieces(0, 6), pickPiece(0, 25), pickSep(0, 4);
     for (int i = 0; i < 20000; i++) {
         string s;
         for (int n = nPieces(rng); n > 0; n--)
