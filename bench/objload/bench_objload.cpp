@@ -174,17 +174,20 @@ void BM_VoEng_loadFile_GL(benchmark::State& state)
 }
 #endif
 
-// Keeps the median throughput of every benchmark for the closing ratio.
+// Keeps the medians of every benchmark for the closing ratios.
 class CRatioReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> m_median; // MB/s
+    std::map<std::string, double> m_median;    // MB/s (wall clock)
+    std::map<std::string, double> m_medianCpu; // CPU time per load, ms
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs) {
             auto it = r.counters.find("bytes_per_second");
-            if (r.aggregate_name == "median" && it != r.counters.end())
+            if (r.aggregate_name == "median" && it != r.counters.end()) {
                 m_median[r.run_name.function_name] = it->second.value / 1e6;
+                m_medianCpu[r.run_name.function_name] = r.GetAdjustedCPUTime();
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -238,7 +241,10 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&rep);
     benchmark::Shutdown();
     const double ours = rep.m_median["VoEng_load"], theirs = rep.m_median["tinyobj_LoadObj"];
-    if (ours > 0 && theirs > 0)
-        std::printf("median MB/s: VoEng_load %.1f, tinyobj_LoadObj %.1f, ratio %.2f\n", ours, theirs, ours / theirs);
+    const double oursCpu = rep.m_medianCpu["VoEng_load"], theirsCpu = rep.m_medianCpu["tinyobj_LoadObj"];
+    if (ours > 0 && theirs > 0 && oursCpu > 0)
+        std::printf("median MB/s (wall clock): VoEng_load %.1f, tinyobj_LoadObj %.1f, ratio %.2f; "
+                    "CPU time ratio %.2f\n",
+                    ours, theirs, ours / theirs, theirsCpu / oursCpu);
     return 0;
 }

@@ -131,18 +131,21 @@ bool findPlainArgs(const char* p, const char* e, TToken* pTkns, size_t n)
 }
 
 // The common line: n plain numbers (numScanPlainFloat), each a whole line
-// token. Values go to d only when the whole line is of this form.
+// token. For any other line d is left as it was.
 bool scanPlainLnVec(const char* p, const char* e, float* d, size_t n)
 {
-    float tmp[K_maxArgNum];
+    float saved[K_maxArgNum];
+    for (size_t i = 0; i < n; i++)
+        saved[i] = d[i];
     for (size_t i = 0; i < n; i++) {
         const char* q = skipLnSep(p, e);
-        if (q == p || !numScanPlainFloat(q, e, tmp[i]) || (q < e && !isLnSep(*q)))
+        if (q == p || !numScanPlainFloat(q, e, d[i]) || (q < e && !isLnSep(*q))) {
+            for (size_t k = 0; k < n; k++)
+                d[k] = saved[k];
             return false;
+        }
         p = q;
     }
-    for (size_t i = 0; i < n; i++)
-        d[i] = tmp[i];
     return true;
 }
 

@@ -25,6 +25,13 @@
 #include <cstdint>
 #include <cstring>
 
+// The readers' hot number paths are inlined into their loops.
+#if defined(__GNUC__)
+#define VO_NUM_INLINE inline __attribute__((always_inline))
+#else
+#define VO_NUM_INLINE inline
+#endif
+
 namespace Vo3d {
 
 // Outcome of reading one number.
@@ -70,7 +77,7 @@ inline bool numDoubleToFloat(double d, float& f)
 // ten are exact floats, else in double arithmetic, see numDoubleToFloat). On success p moves past the number and v holds what
 // numScanFloat stores for the same text. False (p and v untouched) for
 // any other text, which then needs numScanFloat.
-inline bool numScanPlainFloat(const char*& p, const char* e, float& v)
+VO_NUM_INLINE bool numScanPlainFloat(const char*& p, const char* e, float& v)
 {
     const char* q = p;
     const bool isNeg = q < e && *q == '-';
@@ -89,12 +96,15 @@ inline bool numScanPlainFloat(const char*& p, const char* e, float& v)
     const size_t nFrac = pDot < q ? (size_t)(q - pDot) - 1 : 0;
     if (nDigits == 0 || nDigits > 19 || nFrac > 22 || m > ((uint64_t)1 << 53) || (q < e && (*q | 0x20) == 'e'))
         return false;
+    // The sign is applied by a multiplication (exact, and -0 stays -0), so
+    // that no branch waits for the division.
+    const float sign = isNeg ? -1.0f : 1.0f;
     float d;
     if (m <= ((uint64_t)1 << 24) && nFrac <= 10)
         d = (float)m / K_numPow10f[nFrac];
     else if (!numDoubleToFloat((double)m / K_numPow10d[nFrac], d))
         return false;
-    v = isNeg ? -d : d;
+    v = d * sign;
     p = q;
     return true;
 }
@@ -102,7 +112,7 @@ inline bool numScanPlainFloat(const char*& p, const char* e, float& v)
 // 1 to 19 plain decimal digits at p, followed by a non-digit or the end:
 // their value (as numScanSize reads them) and p moved past them. False
 // for anything else.
-inline bool numScanPlainIndex(const char*& p, const char* e, size_t& v)
+VO_NUM_INLINE bool numScanPlainIndex(const char*& p, const char* e, size_t& v)
 {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     if (e - p >= 8) {
