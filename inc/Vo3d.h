@@ -127,7 +127,8 @@ public:
     VoModel();
     explicit VoModel(Sp<const VoMesh> pMsh);
     explicit VoModel(const VoMeshData& mshd);
-    // Loads an OBJ file (see loadFile).
+    // As VoModel(), then loadFile(sFile). A constructor has no result: the
+    // models read before any failure are there; getChildModels() tells.
     explicit VoModel(const string& sFile);
     // Exactly these resources; like the setters, an empty pointer leaves the
     // model without that resource (it then draws with the device state left
@@ -149,7 +150,12 @@ public:
     const string& getName() const { return m_sName; }
 
     static Sp<const VoModel> createCube(const TVec3& sz, const TVec3& ofst, const TColor& color);
-    // Reads a Wavefront OBJ file: one child model per object.
+    // Reads a Wavefront OBJ file (and the MTL files and images it names, from
+    // its folder): one child model per object, appended after the children
+    // already there; the name becomes the file name without its folder. True
+    // unless the file could not be opened (or is not a regular file), a line
+    // stopped the reading or a number did not convert; models made before a
+    // failure are kept. Build after the engine has started (device objects).
     bool loadFile(const string& sFile);
 
 protected:

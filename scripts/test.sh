@@ -11,30 +11,55 @@ JOBS=${JOBS:-$(nproc)}
 
 scripts/setup.sh
 
-build() { # build <dir> <cmake args...>
+START=$SECONDS
+stage() { echo "== $* (at $((SECONDS - START)) s)"; }
+
+configure() { # configure <dir> <cmake args...>
   local dir=$1; shift
   cmake -S "$ROOT" -B "$dir" -G Ninja -DVOENG_WERROR=ON "$@" >/dev/null
-  cmake --build "$dir" -j "$JOBS"
+}
+build() { # build <dir> <cmake args...>: configure, then build everything
+  configure "$@"
+  cmake --build "$1" -j "$JOBS"
 }
 
-echo "== normal build"
+PASSED=0 FAILED=0
+run_ctest() { # run_ctest <ctest args...>: runs ctest and adds up its results
+  local log
+  log=$(mktemp)
+  local rc=0
+  ctest --output-on-failure "$@" 2>&1 | tee "$log" || rc=$?
+  local line total failed
+  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)
+  rm -f "$log"
+  total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
+  failed=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
+  PASSED=$((PASSED + ${total:-0} - ${failed:-0}))
+  FAILED=$((FAILED + ${failed:-0}))
+  return $rc
+}
+
+stage "normal build"
 build build/normal -DCMAKE_BUILD_TYPE=RelWithDebInfo
-ctest --test-dir build/normal --output-on-failure -j "$JOBS"
+run_ctest --test-dir build/normal -j "$JOBS"
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
+stage "AddressSanitizer + UndefinedBehaviorSanitizer build"
 build build/asan -DCMAKE_BUILD_TYPE=Debug -DVOENG_SANITIZE=address -DVOENG_BUILD_TOOLS=OFF
-ctest --test-dir build/asan --output-on-failure -j "$JOBS"
+run_ctest --test-dir build/asan -j "$JOBS"
 
-if grep -rqs 'LABELS.*tsan' tests; then
-  echo "== ThreadSanitizer build (concurrency tests)"
-  build build/tsan -DCMAKE_BUILD_TYPE=Debug -DVOENG_SANITIZE=thread -DVOENG_BUILD_TOOLS=OFF
-  ctest --test-dir build/tsan --output-on-failure -L tsan
-fi
+# The concurrency tests (ctest label "tsan"); only their executables are built.
+TSAN_TARGETS=(scene_draw_mutex)
+stage "ThreadSanitizer build (concurrency tests)"
+configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DVOENG_SANITIZE=thread -DVOENG_BUILD_TOOLS=OFF
+cmake --build build/tsan -j "$JOBS" --target "${TSAN_TARGETS[@]}"
+run_ctest --test-dir build/tsan -L tsan
 
 if ls fuzz/*/CMakeLists.txt >/dev/null 2>&1; then
-  echo "== fuzzing"
+  stage "fuzzing"
   CC=clang CXX=clang++ build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOENG_BUILD_FUZZ=ON \
     -DVOENG_BUILD_TESTS=OFF -DVOENG_BUILD_TOOLS=OFF
   fuzz/run.sh build/fuzz
+  PASSED=$((PASSED + $(ls fuzz/*/CMakeLists.txt | wc -l)))
 fi
-echo "== all test stages passed"
+stage "all test stages passed"
+echo "$PASSED passed, $FAILED failed"

@@ -1,9 +1,10 @@
 // The Wavefront OBJ and MTL reader behind VoModel::loadFile.
 //
 // A VoModelLoader lives for one loadFile call. It keeps every position,
-// texture coordinate, normal and face of the file in one working mesh (OBJ
-// indices are global to the file) and cuts it into one compact sub-mesh per
-// object: at each "o" line and at the end of the file. Each cut becomes a
+// texture coordinate and normal of the file in one working mesh (OBJ
+// indices are global to the file), with the faces read since the last cut,
+// and cuts those into one compact sub-mesh per object: at each "o" line and
+// at the end of the file. Each cut becomes a
 // model with a device mesh, the material current at the cut and its
 // texture. MTL files named by "mtllib" lines fill the material table at
 // once; their diffuse textures are loaded once per file name as written.
@@ -13,12 +14,18 @@
 // with "[Ln " and the line number; a line with too few tokens, a face with
 // more than three corners or a corner with fewer than three parts stops the
 // reading (false, models cut before stay), a number that does not convert
-// only makes the result false. Numbers are read exactly as stream
-// extraction reads them (see VoNumScan.h). Indices that refer to no element
-// (0, negative, too large, not numeric) give zero vectors downstream.
+// only makes the result false: the vector is stored with the components
+// read before the failure, the failing one as the conversion left it (0, or
+// +-FLT_MAX when out of range) and 0 for the rest ("vt": t then becomes 1).
+// Numbers are read exactly as stream extraction reads them (see
+// VoNumScan.h). Indices that refer to no element (0, negative, too large,
+// not numeric) give zero vectors downstream.
 //
 // Files are read once, in large blocks; only regular files are read (a
-// folder, a device or a pipe counts as a file that cannot be opened).
+// folder, a device or a pipe counts as a file that cannot be opened). A
+// file that opens but cannot be read to its end (an I/O error, a line too
+// long for the memory there is) logs "Fail to read file [" + name + "]" and
+// stops the reading there (false).
 #pragma once
 
 #include <Vo3d.h>
@@ -54,7 +61,11 @@ protected:
     // Reads OBJ text already in memory, as loadFileObj reads a file.
     bool readObj(const char* pText, size_t nText);
     bool readObjLines(CLineReader& rd);
-    // One "f" line, [p, e) after the keyword; false: the reading stops.
+    // One line, [p, e) after its keyword: "v" or "vn" (appended to ary),
+    // "vt", "f". False: the line has too few tokens (logged) and the reading
+    // stops. isNumOK: whether the numbers converted.
+    bool readObjVec3(size_t lnCnt, const char* p, const char* e, SafeAry<TVec3>& ary, bool& isNumOK);
+    bool readObjTexCo(size_t lnCnt, const char* p, const char* e, bool& isNumOK);
     bool readObjFace(size_t lnCnt, const char* p, const char* e);
     // False (and a "[Ln " line) when paraNum < paraNumExp.
     bool chkParaNum(size_t lnCnt, size_t paraNum, size_t paraNumExp);
@@ -66,7 +77,7 @@ protected:
     virtual Sp<const VoMesh> createMesh(const TMeshData& mshd);
 
     // Reads an MTL file (full path) into m_mtlLib; false only when it
-    // cannot be opened.
+    // cannot be opened or read.
     bool loadFileMtl(const string& sFile);
     bool readMtl(const char* pText, size_t nText);
     bool readMtlLines(CLineReader& rd);

@@ -54,7 +54,10 @@ bool VoModelLoader::loadFileMtl(const string& sFile)
         return false;
     }
     CLineReader rd(file);
-    return readMtlLines(rd);
+    const bool isOK = readMtlLines(rd);
+    if (rd.hasFailed())
+        logFileReadErr(sFile);
+    return isOK;
 }
 
 bool VoModelLoader::readMtl(const char* pText, size_t nText)
@@ -111,7 +114,7 @@ bool VoModelLoader::readMtlLines(CLineReader& rd)
             break;
         }
     }
-    return true;
+    return !rd.hasFailed();
 }
 
 Sp<VoTexture> VoModelLoader::checkLoadTex(const string& sFile)

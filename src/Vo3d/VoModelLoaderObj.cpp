@@ -144,7 +144,10 @@ bool VoModelLoader::loadFileObj(const string& sFile)
         return false;
     }
     CLineReader rd(file);
-    return readObjLines(rd);
+    const bool isOK = readObjLines(rd);
+    if (rd.hasFailed())
+        logFileReadErr(sFile);
+    return isOK;
 }
 
 bool VoModelLoader::readObj(const char* pText, size_t nText)
@@ -180,25 +183,17 @@ bool VoModelLoader::readObjLines(CLineReader& rd)
         switch (key) {
         case K_key_v:
         case K_key_vn: {
-            TVec3 v(0.0f);
-            size_t nArgs = 0;
-            const bool isNumOK = scanLnVec(p, e, &v.x, 3, nArgs);
-            if (!chkParaNum(lnCnt, 1 + nArgs, 4))
+            bool isNumOK = true;
+            if (!readObjVec3(lnCnt, p, e, key == K_key_v ? m_meshData.m_verts : m_meshData.m_normals, isNumOK))
                 return false;
             isOK = isNumOK && isOK;
-            // Appended as addVert and addNorm do, without a call per line.
-            (key == K_key_v ? m_meshData.m_verts : m_meshData.m_normals).getAry().push_back(v);
             break;
         }
         case K_key_vt: {
-            TVec2 t(0.0f);
-            size_t nArgs = 0;
-            const bool isNumOK = scanLnVec(p, e, &t.x, 2, nArgs);
-            if (!chkParaNum(lnCnt, 1 + nArgs, 3))
+            bool isNumOK = true;
+            if (!readObjTexCo(lnCnt, p, e, isNumOK))
                 return false;
             isOK = isNumOK && isOK;
-            t.y = 1.0f - t.y;
-            m_meshData.m_texCords.getAry().push_back(t); // as addTexCo does
             break;
         }
         case K_key_f:
@@ -230,8 +225,33 @@ bool VoModelLoader::readObjLines(CLineReader& rd)
             break;
         }
     }
+    if (rd.hasFailed())
+        return false; // the rest of the file is missing: the reading stops
     createAddModel(sNameMesh, *pCurMtl);
     return isOK;
+}
+
+bool VoModelLoader::readObjVec3(size_t lnCnt, const char* p, const char* e, SafeAry<TVec3>& ary, bool& isNumOK)
+{
+    TVec3 v(0.0f);
+    size_t nArgs = 0;
+    isNumOK = scanLnVec(p, e, &v.x, 3, nArgs);
+    if (!chkParaNum(lnCnt, 1 + nArgs, 4))
+        return false;
+    ary.getAry().push_back(v); // as addVert and addNorm append, without a call per line
+    return true;
+}
+
+bool VoModelLoader::readObjTexCo(size_t lnCnt, const char* p, const char* e, bool& isNumOK)
+{
+    TVec2 t(0.0f);
+    size_t nArgs = 0;
+    isNumOK = scanLnVec(p, e, &t.x, 2, nArgs);
+    if (!chkParaNum(lnCnt, 1 + nArgs, 3))
+        return false;
+    t.y = 1.0f - t.y; // OBJ counts t from the bottom, textures from the top
+    m_meshData.m_texCords.getAry().push_back(t); // as addTexCo appends
+    return true;
 }
 
 bool VoModelLoader::readObjFace(size_t lnCnt, const char* p, const char* e)

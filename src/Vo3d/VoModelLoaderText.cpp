@@ -45,8 +45,10 @@ size_t CTextFile::read(char* p, size_t n)
         const ssize_t r = ::read(m_fd, p, n);
         if (r >= 0)
             return (size_t)r;
-        if (errno != EINTR)
+        if (errno != EINTR) {
+            m_hasError = true;
             return 0;
+        }
     }
 }
 
@@ -57,8 +59,10 @@ bool CLineReader::refill()
         // First block, or a line longer than half the buffer: double it.
         const size_t capNew = m_cap == 0 ? K_readBlock : 2 * m_cap;
         std::unique_ptr<char[]> p(new (std::nothrow) char[capNew]);
-        if (!p)
+        if (!p) {
+            m_hasFailed = true;
             return false;
+        }
         if (tail > 0)
             std::memcpy(p.get(), m_p, tail);
         m_pBuf = std::move(p);
@@ -69,8 +73,11 @@ bool CLineReader::refill()
     const size_t n = m_pFile->read(m_pBuf.get() + tail, m_cap - tail);
     m_p = m_pBuf.get();
     m_end = m_p + tail + n;
+    m_hasFailed = m_hasFailed || m_pFile->hasError();
     return n > 0;
 }
+
+void logFileReadErr(const string& sFile) { logErr("Fail to read file [" + sFile + "]"); }
 
 //--------------------------------------------------------------------------
 // Tokens

@@ -34,16 +34,19 @@ public:
     bool open(const string& sFile);
     // Up to n bytes; 0 at the end of the file or after a read error.
     size_t read(char* p, size_t n);
+    bool hasError() const { return m_hasError; }
 
 private:
     int m_fd = -1;
+    bool m_hasError = false;
 };
 
 //--------------------------------------------------------------------------
 // The lines of a text in memory or of a file. A line ends at "\n" (not
 // included); the last one may lack it. Lines are counted from 1, every line
 // included. A file is read in blocks into a buffer that grows only for a
-// line longer than half of it; a read error ends the text there.
+// line longer than half of it. A read error, or a line too long for the
+// memory there is, ends the text there and sets hasFailed().
 // The pointers of a line stay valid until the next call of next().
 //--------------------------------------------------------------------------
 class CLineReader {
@@ -62,9 +65,9 @@ public:
                 break;
             }
             m_scanned = (size_t)(m_end - m_p);
-            if (m_pFile && refill())
+            if (m_pFile && !m_hasFailed && refill())
                 continue;
-            if (m_p >= m_end)
+            if (m_hasFailed || m_p >= m_end)
                 return false;
             m_lnEnd = m_end;
             break;
@@ -78,6 +81,7 @@ public:
     const char* lnBegin() const { return m_lnBgn; }
     const char* lnEnd() const { return m_lnEnd; }
     size_t lnCnt() const { return m_lnCnt; }
+    bool hasFailed() const { return m_hasFailed; }
 
 private:
     // Keeps the unfinished line, reads more after it; false when nothing
@@ -93,7 +97,12 @@ private:
     const char* m_lnBgn = nullptr;
     const char* m_lnEnd = nullptr;
     size_t m_lnCnt = 0;
+    bool m_hasFailed = false;
 };
+
+// logErr("Fail to read file [" + sFile + "]"): a file that opened but
+// could not be read to its end.
+void logFileReadErr(const string& sFile);
 
 //--------------------------------------------------------------------------
 // Tokens of a line.

@@ -382,3 +382,16 @@ TEST(ObjReaderFile, LineNumbersAcrossBlocks)
     EXPECT_FALSE(ldr.loadFile(sFile));
     EXPECT_EQ(std::vector<string>{"ctl:ERROR:[Ln 50001]Insufficient para num, got 3, expect 4\n"}, log.lines());
 }
+
+TEST(ObjReaderFile, ReadErrorStopsTheReading)
+{
+    // /proc/self/mem is a regular file whose first read fails (EIO).
+    votest::LogCapture log;
+    CTestLoader ldr;
+    EXPECT_FALSE(ldr.loadFile("/proc/self/mem"));
+    EXPECT_EQ(std::vector<string>{"ctl:ERROR:Fail to read file [/proc/self/mem]\n"}, log.lines());
+    EXPECT_EQ(0u, ldr.getModels().size());
+    log.clear();
+    EXPECT_FALSE(ldr.loadFileMtl("/proc/self/mem"));
+    EXPECT_EQ(std::vector<string>{"ctl:ERROR:Fail to read file [/proc/self/mem]\n"}, log.lines());
+}

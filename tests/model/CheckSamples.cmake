@@ -1,0 +1,15 @@
+# Writes the sample model again with vo-gen-assets and checks that the copy
+# kept in res/samples/ is the same, byte for byte.
+#   cmake -DGEN=<vo-gen-assets> -DOUT=<scratch folder> -DREF=<res/samples> -P CheckSamples.cmake
+file(REMOVE_RECURSE ${OUT})
+execute_process(COMMAND ${GEN} ${OUT} RESULT_VARIABLE rc OUTPUT_QUIET)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "vo-gen-assets failed: ${rc}")
+endif()
+foreach(f scene.obj scene.mtl checker.png tex/stripes.png)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT}/${f} ${REF}/${f} RESULT_VARIABLE diff)
+  if(NOT diff EQUAL 0)
+    message(FATAL_ERROR "res/samples/${f} differs from what vo-gen-assets writes "
+                        "(cmake --build <dir> --target gen-samples rewrites it)")
+  endif()
+endforeach()
