@@ -81,7 +81,7 @@ void main()
     float shns = max(u_material.shns, 1.0);
 
     vec3 lit = u_material.ems.rgb; // texture-modulated part
-    vec3 spec = vec3(0.0);         // added after the texture
+    vec3 specSum = vec3(0.0);         // added after the texture
     for (int i = 0; i < K_MAX_LIGHTS; i++) {
         if (i >= u_lightNum)
             break;
@@ -101,12 +101,12 @@ void main()
         lit += k * term;
         if (NdotL > 0.0) {
             float NdotH = max(dot(N, normalize(L + V)), 0.0);
-            spec += k * l.mat.spc.rgb * u_material.spc.rgb * pow(NdotH, shns);
+            specSum += k * l.mat.spc.rgb * u_material.spc.rgb * pow(NdotH, shns);
         }
     }
 
     vec4 tex = texture2D(u_tex, v_texCo);
-    vec3 color = clamp(lit * tex.rgb + spec, 0.0, 1.0);
+    vec3 color = clamp(lit * tex.rgb + specSum, 0.0, 1.0);
 
     float fogDist = max(length(v_ecPos) - u_fogPara.start, 0.0);
     float clear = clamp(1.0 - u_fogPara.k_linear * fogDist, 0.0, 1.0) * exp(-max(u_fogPara.k_exp, 0.0) * fogDist);
