@@ -1,11 +1,11 @@
 // OBJ loading throughput: the engine's reader against tinyobjloader, on one
 // generated file, in one run.
 //
-//   bench_objload [--keep] [benchmark options]
+//   bench_objload [benchmark options]
 //
 // Writes objload_big.obj and objload_big.mtl to the build folder (unless
 // the OBJ file is already there), then measures, each as
-// the median of 7 repetitions after warm-up (repetitions interleaved in
+// the median of 15 repetitions after warm-up (repetitions interleaved in
 // random order), in MB/s of the OBJ file:
 //   - VoEng_load: VoModelLoader::loadFile as VoModel::loadFile runs it, with
 //     OBJ and MTL parsing, one sub-mesh per object and its GPU-ready
@@ -14,7 +14,9 @@
 //   - VoEng_loadFile_GL (when a headless GL context can be made):
 //     VoModel::loadFile itself, uploads to Mesa's software driver included;
 //   - tinyobj_LoadObj: tinyobjloader's classic LoadObj, triangulation on.
-// The ratio VoEng_load / tinyobj_LoadObj is printed at the end.
+// The ratio VoEng_load / tinyobj_LoadObj is printed at the end, from those
+// medians and from 15 back-to-back pairs of loads (robust when the speed of
+// a shared machine drifts).
 #include "Vo3d/VoModelLoader.h"
 #include "VoObjWriter.h"
 
@@ -29,6 +31,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -120,35 +124,53 @@ protected:
     }
 };
 
-void BM_VoEng_load(benchmark::State& state)
+// One load by each reader; the number of models (shapes) made, 0 on failure.
+size_t loadOurs()
+{
+    CPackLoader ldr;
+    const bool isOK = ldr.loadFile(K_sObj);
+    benchmark::DoNotOptimize(ldr.m_packedBytes);
+    return isOK ? ldr.getModels().size() : 0;
+}
+
+size_t loadTiny()
+{
+    tinyobj::attrib_t attrib;
+    std::vector<tinyobj::shape_t> shapes;
+    std::vector<tinyobj::material_t> materials;
+    std::string warn, err;
+    const bool isOK = tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, K_sObj.c_str(), K_sDir.c_str(), true);
+    benchmark::DoNotOptimize(attrib.vertices.data());
+    return isOK ? shapes.size() : 0;
+}
+
+template <size_t (*LOAD)()> void BM_load(benchmark::State& state)
 {
     size_t nModels = 0;
     for (auto _ : state) {
-        CPackLoader ldr;
-        if (!ldr.loadFile(K_sObj))
+        nModels = LOAD();
+        if (nModels == 0)
             state.SkipWithError("load failed");
-        nModels = ldr.getModels().size();
-        benchmark::DoNotOptimize(ldr.m_packedBytes);
     }
     state.counters["models"] = (double)nModels;
     state.SetBytesProcessed((int64_t)(state.iterations() * l_fileSize));
 }
 
-void BM_tinyobj_LoadObj(benchmark::State& state)
+// The ratio measured on back-to-back pairs of loads (tinyobj time / our
+// time), whose median does not drift with the speed of a shared machine.
+double pairedRatio(int nPairs)
 {
-    size_t nShapes = 0;
-    for (auto _ : state) {
-        tinyobj::attrib_t attrib;
-        std::vector<tinyobj::shape_t> shapes;
-        std::vector<tinyobj::material_t> materials;
-        std::string warn, err;
-        if (!tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, K_sObj.c_str(), K_sDir.c_str(), true))
-            state.SkipWithError("LoadObj failed");
-        nShapes = shapes.size();
-        benchmark::DoNotOptimize(attrib.vertices.data());
+    std::vector<double> ratios;
+    for (int i = 0; i < nPairs; i++) {
+        const auto t0 = std::chrono::steady_clock::now();
+        loadOurs();
+        const auto t1 = std::chrono::steady_clock::now();
+        loadTiny();
+        const auto t2 = std::chrono::steady_clock::now();
+        ratios.push_back(std::chrono::duration<double>(t2 - t1).count() / std::chrono::duration<double>(t1 - t0).count());
     }
-    state.counters["models"] = (double)nShapes;
-    state.SetBytesProcessed((int64_t)(state.iterations() * l_fileSize));
+    std::sort(ratios.begin(), ratios.end());
+    return ratios[ratios.size() / 2];
 }
 
 #ifdef VOBENCH_HAS_EGL
@@ -195,12 +217,15 @@ public:
 
 void registerAll()
 {
-    const int reps = 7;
+    // Many short repetitions (one or two loads each) in random order: on a
+    // shared machine whose speed drifts, every benchmark samples the same
+    // slow and fast phases.
+    const int reps = 15;
     auto cfg = [&](benchmark::internal::Benchmark* b) {
-        b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(reps)->ReportAggregatesOnly(true)->MinTime(1.0);
+        b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(reps)->ReportAggregatesOnly(true)->MinTime(0.2);
     };
-    cfg(benchmark::RegisterBenchmark("VoEng_load", BM_VoEng_load));
-    cfg(benchmark::RegisterBenchmark("tinyobj_LoadObj", BM_tinyobj_LoadObj));
+    cfg(benchmark::RegisterBenchmark("VoEng_load", BM_load<loadOurs>));
+    cfg(benchmark::RegisterBenchmark("tinyobj_LoadObj", BM_load<loadTiny>));
 #ifdef VOBENCH_HAS_EGL
     cfg(benchmark::RegisterBenchmark("VoEng_loadFile_GL", BM_VoEng_loadFile_GL));
 #endif
@@ -225,10 +250,8 @@ int main(int argc, char** argv)
     std::printf("OBJ file: %s, %.1f MB (%zu bytes), %d objects\n", K_sObj.c_str(), (double)l_fileSize / 1e6,
                 l_fileSize, K_objNum);
     // Warm-up: file in the page cache, allocator pools touched.
-    {
-        CPackLoader ldr;
-        ldr.loadFile(K_sObj);
-    }
+    loadOurs();
+    loadTiny();
     registerAll();
     // Repetitions of the benchmarks interleave in random order, so that a
     // busy machine or a warmed-up allocator favours none of them.
@@ -246,5 +269,6 @@ int main(int argc, char** argv)
         std::printf("median MB/s (wall clock): VoEng_load %.1f, tinyobj_LoadObj %.1f, ratio %.2f; "
                     "CPU time ratio %.2f\n",
                     ours, theirs, ours / theirs, theirsCpu / oursCpu);
+    std::printf("median ratio of 15 back-to-back pairs of loads: %.2f\n", pairedRatio(15));
     return 0;
 }

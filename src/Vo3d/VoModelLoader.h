@@ -58,9 +58,15 @@ public:
 
 protected:
     bool loadFileObj(const string& sFile);
+    // Makes room in the working mesh for a file of nBytes.
+    void reserveFor(size_t nBytes);
     // Reads OBJ text already in memory, as loadFileObj reads a file.
     bool readObj(const char* pText, size_t nText);
     bool readObjLines(CLineReader& rd);
+    // The common "v", "vt", "vn" or "f" line read straight from the reader's
+    // unread text, as the general reading would read it; false (nothing
+    // read) for any other line.
+    bool readObjPlainLine(CLineReader& rd);
     // One line, [p, e) after its keyword: "v" or "vn" (appended to ary),
     // "vt", "f". False: the line has too few tokens (logged) and the reading
     // stops. isNumOK: whether the numbers converted.

@@ -2,6 +2,8 @@
 #include "VoModelLoader.h"
 #include "VoModelLoaderText.h"
 
+#include <algorithm>
+
 namespace Vo3d {
 
 namespace {
@@ -98,19 +100,24 @@ bool readPlainCorner(const char*& p, const char* e, TMeshData::TFaceIdx::TVertId
     return readPlainIndex(p, e, c.m_ni) && (p == e || isLnSep(*p));
 }
 
-// The common face line, after the keyword: exactly three plain corners.
-// False when the line needs the general reading; that reading gives the
-// same face for every line this one accepts.
-bool readPlainFace(const char* p, const char* e, TMeshData::TFaceIdx& face)
+// The common face line, after the keyword: exactly three plain corners,
+// each after a separator. Returns the end of the line: e, or the "\n" that
+// ends it when [p, e) runs past it; nullptr when the line needs the general
+// reading (which gives the same face for every line this one accepts).
+const char* readPlainFace(const char* p, const char* e, TMeshData::TFaceIdx& face)
 {
     for (int k = 0; k < 3; k++) {
-        const char* q = skipLnSep(p, e);
+        const char* q = skipBlank(p, e);
         if (q == p || !readPlainCorner(q, e, face.m_verts[k]))
-            return false;
+            return nullptr;
         p = q;
     }
-    return skipLnSep(p, e) == e;
+    p = skipBlank(p, e);
+    return p == e || *p == '\n' ? p : nullptr;
 }
+
+// Whether p (not e) is the "\n" of a line found by a plain reading.
+inline bool isLineEnd(const char* p, const char* e) { return p && p < e && *p == '\n'; }
 
 // A file index (from 1) as a mesh index (from 0); a part that does not
 // convert reads 0 and so refers to no element.
@@ -143,11 +150,27 @@ bool VoModelLoader::loadFileObj(const string& sFile)
         logFileErr(sFile);
         return false;
     }
+    reserveFor(file.size());
     CLineReader rd(file);
     const bool isOK = readObjLines(rd);
     if (rd.hasFailed())
         logFileReadErr(sFile);
     return isOK;
+}
+
+void VoModelLoader::reserveFor(size_t nBytes)
+{
+    // Typical files spend about a hundred bytes per position (with its
+    // texture coordinate, normal and faces). Room for that many elements
+    // saves growing the arrays step by step, each step a copy into fresh
+    // memory; untouched room costs no memory. Capped, so that a huge file
+    // only asks for what a step would ask for anyway.
+    const size_t K_bytesPerElem = 96;
+    const size_t K_maxReserve = (64u << 20) / sizeof(TVec3);
+    const size_t n = std::min(nBytes / K_bytesPerElem, K_maxReserve);
+    m_meshData.m_verts.getAry().reserve(n);
+    m_meshData.m_normals.getAry().reserve(n);
+    m_meshData.m_texCords.getAry().reserve(n);
 }
 
 bool VoModelLoader::readObj(const char* pText, size_t nText)
@@ -170,7 +193,11 @@ bool VoModelLoader::readObjLines(CLineReader& rd)
     bool isOK = true;
     Sp<TMtlItem> pCurMtl = makeSp<TMtlItem>();
     string sNameMesh;
-    while (rd.next()) {
+    for (;;) {
+        if (readObjPlainLine(rd))
+            continue;
+        if (!rd.next())
+            break;
         const char* p = rd.lnBegin();
         const char* const e = rd.lnEnd();
         if (p == e || *p == '#')
@@ -235,7 +262,7 @@ bool VoModelLoader::readObjVec3(size_t lnCnt, const char* p, const char* e, Safe
 {
     TVec3 v(0.0f);
     size_t nArgs = 0;
-    isNumOK = scanLnVec(p, e, &v.x, 3, nArgs);
+    isNumOK = scanLnVec<3>(p, e, &v.x, nArgs);
     if (!chkParaNum(lnCnt, 1 + nArgs, 4))
         return false;
     ary.getAry().push_back(v); // as addVert and addNorm append, without a call per line
@@ -246,7 +273,7 @@ bool VoModelLoader::readObjTexCo(size_t lnCnt, const char* p, const char* e, boo
 {
     TVec2 t(0.0f);
     size_t nArgs = 0;
-    isNumOK = scanLnVec(p, e, &t.x, 2, nArgs);
+    isNumOK = scanLnVec<2>(p, e, &t.x, nArgs);
     if (!chkParaNum(lnCnt, 1 + nArgs, 3))
         return false;
     t.y = 1.0f - t.y; // OBJ counts t from the bottom, textures from the top
@@ -260,7 +287,7 @@ bool VoModelLoader::readObjFace(size_t lnCnt, const char* p, const char* e)
     // (as addTrian would append it).
     std::vector<TMeshData::TFaceIdx>& faces = m_meshData.m_faces.getAry();
     faces.emplace_back();
-    if (readPlainFace(p, e, faces.back()))
+    if (readPlainFace(p, e, faces.back()) == e)
         return true;
     faces.pop_back();
     const size_t N = 1 + countLnTokens(p, e, 4);
@@ -285,6 +312,50 @@ bool VoModelLoader::readObjFace(size_t lnCnt, const char* p, const char* e)
         c.m_ni = readIndex(parts.m_parts[2]);
     }
     m_meshData.addTrian(face);
+    return true;
+}
+
+bool VoModelLoader::readObjPlainLine(CLineReader& rd)
+{
+    // Straight from the unread text: the line must start with its keyword
+    // and its "\n" must be there already. What it stores is what the
+    // general reading of the line stores.
+    const char* const p = rd.unread();
+    const char* const e = rd.unreadEnd();
+    if (e - p < 4)
+        return false;
+    const char* pNl = nullptr;
+    if (p[0] == 'f' && isBlank(p[1])) {
+        std::vector<TMeshData::TFaceIdx>& faces = m_meshData.m_faces.getAry();
+        faces.emplace_back();
+        pNl = readPlainFace(p + 1, e, faces.back());
+        if (!isLineEnd(pNl, e)) {
+            faces.pop_back();
+            return false;
+        }
+    } else if (p[0] == 'v' && isBlank(p[1])) {
+        TVec3 v(0.0f);
+        pNl = scanPlainVec<3>(p + 1, e, &v.x);
+        if (!isLineEnd(pNl, e))
+            return false;
+        m_meshData.m_verts.getAry().push_back(v);
+    } else if (p[0] == 'v' && p[1] == 'n' && isBlank(p[2])) {
+        TVec3 n(0.0f);
+        pNl = scanPlainVec<3>(p + 2, e, &n.x);
+        if (!isLineEnd(pNl, e))
+            return false;
+        m_meshData.m_normals.getAry().push_back(n);
+    } else if (p[0] == 'v' && p[1] == 't' && isBlank(p[2])) {
+        TVec2 t(0.0f);
+        pNl = scanPlainVec<2>(p + 2, e, &t.x);
+        if (!isLineEnd(pNl, e))
+            return false;
+        t.y = 1.0f - t.y;
+        m_meshData.m_texCords.getAry().push_back(t);
+    } else {
+        return false;
+    }
+    rd.takeLine(pNl);
     return true;
 }
 

@@ -32,8 +32,10 @@ bool CTextFile::open(const string& sFile)
     if (m_fd < 0)
         return false;
     struct stat st;
-    if (::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode))
+    if (::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        m_size = st.st_size > 0 ? (size_t)st.st_size : 0;
         return true;
+    }
     ::close(m_fd);
     m_fd = -1;
     return false;
@@ -137,25 +139,6 @@ bool findPlainArgs(const char* p, const char* e, TToken* pTkns, size_t n)
     return true;
 }
 
-// The common line: n plain numbers (numScanPlainFloat), each a whole line
-// token. For any other line d is left as it was.
-bool scanPlainLnVec(const char* p, const char* e, float* d, size_t n)
-{
-    float saved[K_maxArgNum];
-    for (size_t i = 0; i < n; i++)
-        saved[i] = d[i];
-    for (size_t i = 0; i < n; i++) {
-        const char* q = skipLnSep(p, e);
-        if (q == p || !numScanPlainFloat(q, e, d[i]) || (q < e && !isLnSep(*q))) {
-            for (size_t k = 0; k < n; k++)
-                d[k] = saved[k];
-            return false;
-        }
-        p = q;
-    }
-    return true;
-}
-
 // Reads tokens into d[0..n) in order; the first failure ends the reading.
 bool scanTokensVec(const TToken* pTkns, float* d, size_t n)
 {
@@ -178,15 +161,11 @@ bool scanArgVec(const char* p, const char* e, float* d, size_t n)
     return scanTokensVec(tkns, d, n);
 }
 
-bool scanLnVec(const char* p, const char* e, float* d, size_t n, size_t& nLnTokens)
+bool scanLnVecAny(const char* p, const char* e, float* d, size_t n, size_t& nLnTokens)
 {
     nLnTokens = 0;
     if (n > K_maxArgNum)
         return false;
-    if (scanPlainLnVec(p, e, d, n)) {
-        nLnTokens = n;
-        return true;
-    }
     TToken tkns[K_maxArgNum];
     if (findPlainArgs(p, e, tkns, n)) {
         nLnTokens = n;

@@ -35,10 +35,13 @@ public:
     // Up to n bytes; 0 at the end of the file or after a read error.
     size_t read(char* p, size_t n);
     bool hasError() const { return m_hasError; }
+    // The size the file had when it was opened.
+    size_t size() const { return m_size; }
 
 private:
     int m_fd = -1;
     bool m_hasError = false;
+    size_t m_size = 0;
 };
 
 //--------------------------------------------------------------------------
@@ -83,6 +86,20 @@ public:
     size_t lnCnt() const { return m_lnCnt; }
     bool hasFailed() const { return m_hasFailed; }
 
+    // The text read but not yet taken as lines: [unread(), unreadEnd()).
+    // A caller that finds the "\n" of the next line there itself may take
+    // that line with takeLine() instead of next().
+    const char* unread() const { return m_p; }
+    const char* unreadEnd() const { return m_end; }
+    void takeLine(const char* pNl)
+    {
+        m_lnBgn = m_p;
+        m_lnEnd = pNl;
+        m_p = pNl + 1;
+        m_scanned = 0;
+        ++m_lnCnt;
+    }
+
 private:
     // Keeps the unfinished line, reads more after it; false when nothing
     // more could be read.
@@ -111,6 +128,15 @@ void logFileReadErr(const string& sFile);
 inline bool isLnSep(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 // Separators of argument numbers: the line separators and the comma.
 inline bool isArgSep(char c) { return isLnSep(c) || c == ','; }
+
+// Separators inside a line: blank, tab, carriage return (a line feed ends it).
+inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+inline const char* skipBlank(const char* p, const char* e)
+{
+    while (p < e && isBlank(*p))
+        ++p;
+    return p;
+}
 
 inline const char* skipLnSep(const char* p, const char* e)
 {
@@ -156,8 +182,36 @@ size_t countLnTokens(const char* p, const char* e, size_t maxCnt);
 bool scanArgVec(const char* p, const char* e, float* d, size_t n);
 // scanArgVec for a "v", "vt" or "vn" line, which also counts the line tokens
 // after the keyword up to n into nLnTokens (fewer than n: the line is short
-// and d is untouched). Lines of n plain tokens take a shorter path.
-bool scanLnVec(const char* p, const char* e, float* d, size_t n, size_t& nLnTokens);
+// and d is untouched).
+bool scanLnVecAny(const char* p, const char* e, float* d, size_t n, size_t& nLnTokens);
+
+// The common argument list: exactly N plain numbers (numScanPlainFloat),
+// each a whole token after a separator. Reads them into v and returns the
+// end of the line: e, or the "\n" that ends it when [p, e) runs past it.
+// nullptr for any other text (v then holds nothing useful).
+template <size_t N> inline const char* scanPlainVec(const char* p, const char* e, float* v)
+{
+    for (size_t i = 0; i < N; i++) {
+        const char* q = skipBlank(p, e);
+        if (q == p || !numScanPlainFloat(q, e, v[i]) || (q < e && !isLnSep(*q)))
+            return nullptr;
+        p = q;
+    }
+    p = skipBlank(p, e);
+    return p == e || *p == '\n' ? p : nullptr;
+}
+
+// scanLnVecAny with a short path for the common line (scanPlainVec).
+template <size_t N> inline bool scanLnVec(const char* p, const char* e, float* d, size_t& nLnTokens)
+{
+    float v[N];
+    if (scanPlainVec<N>(p, e, v) != e)
+        return scanLnVecAny(p, e, d, N, nLnTokens);
+    for (size_t i = 0; i < N; i++)
+        d[i] = v[i];
+    nLnTokens = N;
+    return true;
+}
 // As s2color on the argument text: three or four numbers, alpha 1 unless a
 // fourth is given; fewer than three: false with c untouched.
 bool scanArgColor(const char* p, const char* e, TColor& c);

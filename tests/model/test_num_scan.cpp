@@ -325,18 +325,28 @@ void expectSameFirstFloat(const string& sRest, float init)
 }
 
 // scanLnVec: s2vec on the argument text, and the count of line tokens.
-template <int N> void expectSameLnVec(const string& sRest, float init)
+template <size_t N> void expectSameLnVec(const string& sRest, float init)
 {
-    glm::vec<N, float> vRef(init), vFast(init);
+    glm::vec<(int)N, float> vRef(init), vFast(init);
     const size_t nTokens = ctl::s2tokens(sRest, " \t\r\n").size();
-    const bool okRef = nTokens >= (size_t)N && s2vec(argText(sRest), vRef);
+    const bool okRef = nTokens >= N && s2vec(argText(sRest), vRef);
     size_t nLn = 99;
-    const bool okFast = scanLnVec(sRest.data(), sRest.data() + sRest.size(), &vFast.x, N, nLn);
-    EXPECT_EQ(std::min(nTokens, (size_t)N), nLn) << printable(sRest);
-    if (nLn < (size_t)N)
+    const bool okFast = scanLnVec<N>(sRest.data(), sRest.data() + sRest.size(), &vFast.x, nLn);
+    // The general path alone must agree as well.
+    glm::vec<(int)N, float> vAny(init);
+    size_t nAny = 99;
+    const bool okAny = scanLnVecAny(sRest.data(), sRest.data() + sRest.size(), &vAny.x, N, nAny);
+    EXPECT_EQ(nLn, nAny) << printable(sRest);
+    if (nAny >= N) {
+        EXPECT_EQ(okFast, okAny) << printable(sRest);
+        for (int i = 0; i < (int)N; i++)
+            EXPECT_EQ(bitsOf(vAny[i]), bitsOf(vFast[i])) << printable(sRest) << " component " << i;
+    }
+    EXPECT_EQ(std::min(nTokens, N), nLn) << printable(sRest);
+    if (nLn < N)
         return; // the reader stops before using the values
     EXPECT_EQ(okRef, okFast) << printable(sRest);
-    for (int i = 0; i < N; i++)
+    for (int i = 0; i < (int)N; i++)
         EXPECT_EQ(bitsOf(vRef[i]), bitsOf(vFast[i])) << printable(sRest) << " component " << i;
 }
 

@@ -88,7 +88,7 @@ TEST_F(ObjReader, ValuesAsStored)
     EXPECT_EQ(TVec2(0.5f, 0.5f), w.m_texCords.getAry()[1]);
     ASSERT_EQ(1u, w.m_normals.size());
     EXPECT_EQ(TVec3(0, 2, 0), w.m_normals.getAry()[0]); // not normalised
-    EXPECT_TRUE(m_ldr.getModels().size() == 0); // no face, no model
+    EXPECT_EQ(0u, m_ldr.getModels().size()); // no face, no model
 }
 
 TEST_F(ObjReader, ObjectsCutAtObjectLines)
