@@ -92,16 +92,25 @@ bool fastFloatValue(const TFloatText& t, float& d)
     return numDoubleToFloat(x, d);
 }
 
+// Skips leading blanks and one sign; false when only blanks are left.
+bool skipSignPrefix(const char*& p, const char* e, bool& isNeg)
+{
+    p = skipSpace(p, e);
+    if (p == e)
+        return false;
+    isNeg = *p == '-';
+    if (isNeg || *p == '+')
+        ++p;
+    return true;
+}
+
 } // namespace
 
 TE_numScan numScanFloat(const char* p, const char* e, float& v)
 {
-    p = skipSpace(p, e);
-    if (p == e)
+    bool isNeg = false;
+    if (!skipSignPrefix(p, e, isNeg))
         return K_numBlank;
-    const bool isNeg = *p == '-';
-    if (isNeg || *p == '+')
-        ++p;
     const TFloatText t = acceptFloatText(p, e);
     if (!t.isComplete()) {
         v = 0.0f;
@@ -125,12 +134,9 @@ TE_numScan numScanFloat(const char* p, const char* e, float& v)
 
 TE_numScan numScanSize(const char* p, const char* e, size_t& v)
 {
-    p = skipSpace(p, e);
-    if (p == e)
+    bool isNeg = false;
+    if (!skipSignPrefix(p, e, isNeg))
         return K_numBlank;
-    const bool isNeg = *p == '-';
-    if (isNeg || *p == '+')
-        ++p;
     const size_t kMax = SIZE_MAX;
     const size_t kMaxDiv10 = kMax / 10;
     size_t result = 0;
