@@ -124,12 +124,20 @@ public:
 
 class VoModel {
 public:
+    // How loadFile reads an OBJ file. Strict: triangles of "v/t/n" or "v//n"
+    // corners only, the first unsupported line stops the reading, the last
+    // "usemtl" of an object colours all of it. Full: what common exporters
+    // write (polygons, every corner form, relative indices, per-face
+    // materials, texture-map options, see VoModelLoaderFull.h).
+    enum class TObjMode { Strict, Full };
+
     VoModel();
     explicit VoModel(Sp<const VoMesh> pMsh);
     explicit VoModel(const VoMeshData& mshd);
     // As VoModel(), then loadFile(sFile). A constructor has no result: the
     // models read before any failure are there; getChildModels() tells.
     explicit VoModel(const string& sFile);
+    VoModel(const string& sFile, TObjMode mode);
     // Exactly these resources; like the setters, an empty pointer leaves the
     // model without that resource (it then draws with the device state left
     // by earlier draws).
@@ -157,6 +165,11 @@ public:
     // stopped the reading or a number did not convert; models made before a
     // failure are kept. Build after the engine has started (device objects).
     bool loadFile(const string& sFile);
+    // loadFile(sFile) in Strict mode; in Full mode bad lines are skipped
+    // and the reading goes on (the result is still false), and an object
+    // whose faces use several materials becomes one child model per
+    // material, each named after the object.
+    bool loadFile(const string& sFile, TObjMode mode);
 
 protected:
     SpAry<const VoModel> m_childModels;

@@ -26,10 +26,19 @@ VoTexture::VoTexture(const VoImg& rImg)
     m_isValid = isValid();
 }
 
+// A texture whose file did not load (or whose image did not upload) draws
+// as the engine's default white texture, so the material's own colour
+// shows; its device texture has no data, and binding it would sample black.
 void VoTexture::draw() const
 {
-    if (m_pRenderAdp)
+    if (!m_pRenderAdp)
+        return;
+    if (m_pRenderAdp->m_isValid) {
         m_pRenderAdp->render();
+        return;
+    }
+    if (Sp<const CRenderAdp::CTexAdp> pDflt = VoEng::getInstance()->getDfltTexAdp())
+        pDflt->render();
 }
 
 // True when a device texture exists and its image was loaded and uploaded.

@@ -1,0 +1,145 @@
+// The full OBJ reader behind VoModel::loadFile(sFile, TObjMode::Full): what
+// common exporters write, on top of the strict reader's tables and cuts.
+//
+// OBJ:
+//   - "f" lines of any number of corners, each "v", "v/t", "v//n" or
+//     "v/t/n", mixed freely; polygons are cut into triangles by ear
+//     clipping in their own plane (VoPolyTriangulate.h);
+//   - indices count from 1, or back from the latest element when negative;
+//     they must name an element read before the face. Index 0, one out of
+//     range or a corner that is not understood is an error with its line
+//     number: the face is skipped, the reading goes on, the result is false;
+//   - a corner without texture coordinate gets (0, 0); a corner without
+//     normal gets the face's normal, or, inside a smoothing group ("s 1",
+//     "s off" / "s 0" ends it), the area-weighted mean of the normals of the
+//     group's faces at that position;
+//   - "usemtl" takes effect where it stands: each object ("o" line; the
+//     faces before the first one form an object without name) becomes one
+//     model per material it uses, in order of first use, each mesh named
+//     after the object and each model drawing with its own material; an
+//     undefined material name warns and draws with the default material;
+//   - "usemtl", "o", "mtllib", "f" without arguments warn and are skipped;
+//     "l" and "p" elements are skipped with one warning per file; numbers
+//     after "v x y z" (w, vertex colours) are read past; "g" is ignored;
+//   - a "v", "vt" or "vn" line with too few numbers, or one that does not
+//     convert, logs an error with its line number and stores 0 for what is
+//     missing, so that later indices still name the elements they meant;
+//   - a UTF-8 byte-order mark is skipped; UTF-16 text is refused.
+// MTL:
+//   - names ("newmtl", "mtllib", "usemtl") are the rest of the line, spaces
+//     included;
+//   - "map_Kd" options (-blendu, -blendv, -bm, -boost, -cc, -clamp,
+//     -imfchan, -mm, -o, -s, -t, -texres, -type) are read with their
+//     arguments and not applied; the file name is the rest of the line.
+// File names in both files are tried as written (in the OBJ file's folder),
+// then with "\" read as "/", then as the bare name in that folder.
+#pragma once
+
+#include "VoModelLoader.h"
+#include "VoModelLoaderText.h"
+#include "VoPolyTriangulate.h"
+
+#include <unordered_map>
+#include <vector>
+
+namespace Vo3d {
+
+// "[Ln " + line number + "]:", the start of the full reader's messages.
+inline string lnPrefix(size_t lnCnt) { return "[Ln " + v2s(lnCnt) + "]:"; }
+
+// The rest of a line without the blanks around it.
+inline TToken restOfLine(const char* p, const char* e)
+{
+    TToken t;
+    t.m_b = skipLnSep(p, e);
+    t.m_e = e;
+    while (t.m_e > t.m_b && isLnSep(t.m_e[-1]))
+        --t.m_e;
+    return t;
+}
+
+// Whether [p, e) starts with the UTF-8 byte-order mark.
+inline bool hasUtf8Bom(const char* p, const char* e)
+{
+    return e - p >= 3 && (unsigned char)p[0] == 0xEF && (unsigned char)p[1] == 0xBB && (unsigned char)p[2] == 0xBF;
+}
+
+class VoModelLoaderFull : public VoModelLoader {
+public:
+    VoModelLoaderFull();
+
+    // As VoModelLoader::loadFile, with the full reading.
+    bool loadFile(const string& sFile);
+
+protected:
+    bool loadFileObjFull(const string& sFile);
+    // OBJ text already in memory, read as loadFileObjFull reads a file.
+    bool readObjFull(const char* pText, size_t nText);
+    bool readObjFullLines(CLineReader& rd);
+    // An MTL file (full path) into m_mtlLib; false only when it cannot be
+    // opened or read.
+    bool loadFileMtlFull(const string& sFile);
+    bool readMtlFull(const char* pText, size_t nText);
+    bool readMtlFullLines(CLineReader& rd);
+    // The name, relative to m_sPath, under which a file named in a model
+    // file opens: as written, with "\" as "/", or its bare name; as written
+    // (and false) when none opens.
+    bool resolveName(const string& sName, string& sRel) const;
+
+private:
+    // Position, texture-coordinate and normal indices of a corner. The
+    // generated ones carry K_genIdx until the end of the file.
+    using TCorner = TMeshData::TFaceIdx::TVertIdx;
+    static const size_t K_genIdx = (size_t)1 << (sizeof(size_t) * 8 - 1);
+
+    // The triangles of one object drawn with one material.
+    struct TPart {
+        string m_sObj;
+        Sp<TMtlItem> m_pMtl;
+        std::vector<TMeshData::TFaceIdx> m_tris;
+    };
+    struct TSmoothKey {
+        size_t m_vi;
+        size_t m_group;
+        bool operator==(const TSmoothKey& o) const { return m_vi == o.m_vi && m_group == o.m_group; }
+    };
+    struct TSmoothHash {
+        size_t operator()(const TSmoothKey& k) const { return k.m_vi * 0x9E3779B97F4A7C15ull ^ k.m_group; }
+    };
+
+    // One line each, [p, e) after the keyword.
+    void readVec(size_t lnCnt, const char* p, const char* e, float* d, size_t nMin, size_t nMax);
+    void readFace(size_t lnCnt, const char* p, const char* e);
+    bool readCorner(size_t lnCnt, const TToken& t, TCorner& c);
+    void useMtl(size_t lnCnt, const string& sName);
+    void readSmooth(size_t lnCnt, const char* p, const char* e);
+    void loadMtlLibs(const char* p, const char* e);
+    // The normals of the corners of the face that have none.
+    void addGenNormals(const TVec3& faceNrm);
+    TPart& curPart();
+    // Generated normals and texture coordinates into the working mesh,
+    // then one model per part.
+    void finish();
+
+    // "map_Kd" arguments: the options skipped, the texture for the rest.
+    void readMapKd(size_t lnCnt, const char* p, const char* e, TMtlItem& item);
+
+    bool m_isOK = true;
+    bool m_hasWarnedLnPt = false;
+    string m_sObj;
+    Sp<TMtlItem> m_pCurMtl;
+    Sp<TMtlItem> m_pDfltMtl; // what an undefined material name draws with
+    size_t m_smoothGroup = 0;
+    std::vector<TPart> m_parts;
+    size_t m_objPartStart = 0; // first part of the current object
+    size_t m_curPart = SIZE_MAX;
+    std::vector<TVec3> m_genNormals; // summed, normalised at the end
+    std::unordered_map<TSmoothKey, size_t, TSmoothHash> m_smoothSlots;
+    // Working state of one face.
+    std::vector<TCorner> m_corners;
+    std::vector<TVec3> m_cornerPos;
+    std::vector<CPolyTriangulator::TTri> m_tris;
+    CPolyTriangulator m_triangulator;
+};
+
+} // namespace Vo3d

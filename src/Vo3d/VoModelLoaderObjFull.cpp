@@ -1,0 +1,423 @@
+// Full OBJ reader (see VoModelLoaderFull.h) and VoModel's mode dispatch.
+#include "VoModelLoaderFull.h"
+
+#include <glm/geometric.hpp>
+
+#include <cmath>
+#include <cstdint>
+
+namespace Vo3d {
+
+namespace {
+
+enum TE_fullKey { K_fkey_other, K_fkey_v, K_fkey_vt, K_fkey_vn, K_fkey_f, K_fkey_o, K_fkey_s, K_fkey_lp, K_fkey_mtllib, K_fkey_usemtl };
+
+TE_fullKey fullKeyOf(const TToken& t)
+{
+    switch (t.size()) {
+    case 1:
+        switch (*t.m_b) {
+        case 'v': return K_fkey_v;
+        case 'f': return K_fkey_f;
+        case 'o': return K_fkey_o;
+        case 's': return K_fkey_s;
+        case 'l':
+        case 'p': return K_fkey_lp;
+        default: return K_fkey_other;
+        }
+    case 2:
+        return t.is("vt", 2) ? K_fkey_vt : t.is("vn", 2) ? K_fkey_vn : K_fkey_other;
+    case 6:
+        return t.is("mtllib", 6) ? K_fkey_mtllib : t.is("usemtl", 6) ? K_fkey_usemtl : K_fkey_other;
+    default:
+        return K_fkey_other;
+    }
+}
+
+// An index with an optional sign and 1 to 18 digits at p, p moved past it.
+bool scanSignedIdx(const char*& p, const char* e, int64_t& v)
+{
+    const bool isNeg = p < e && *p == '-';
+    const char* q = p + (p < e && (*p == '-' || *p == '+'));
+    const char* const b = q;
+    int64_t d = 0;
+    while (q < e && numIsDigit(*q) && q - b < 18)
+        d = d * 10 + (*q++ - '0');
+    if (q == b || (q < e && numIsDigit(*q)))
+        return false;
+    v = isNeg ? -d : d;
+    p = q;
+    return true;
+}
+
+// A file index (from 1, or from the end when negative) as an index into
+// the count elements read so far.
+bool resolveIdx(int64_t i, size_t count, size_t& idx)
+{
+    if (i > 0 && (uint64_t)i <= count) {
+        idx = (size_t)i - 1;
+        return true;
+    }
+    if (i < 0 && (uint64_t)(-i) <= count) {
+        idx = count - (size_t)(-i);
+        return true;
+    }
+    return false;
+}
+
+// A float token, the plain form first.
+bool scanFloatToken(const TToken& t, float& v)
+{
+    const char* p = t.m_b;
+    if (numScanPlainFloat(p, t.m_e, v) && p == t.m_e)
+        return true;
+    return numScanFloat(t.m_b, t.m_e, v) == K_numOK;
+}
+
+// UTF-16 text starts with its byte-order mark, or, without one, has a
+// zero byte beside each ASCII letter.
+bool looksUtf16(const char* p, const char* e)
+{
+    if (e - p < 2)
+        return false;
+    const unsigned char a = (unsigned char)p[0], b = (unsigned char)p[1];
+    return (a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF) || (a == 0) != (b == 0);
+}
+
+TVec3 unitOr(const TVec3& v, const TVec3& dflt)
+{
+    const float len = glm::length(v);
+    return std::isfinite(len) && len > 0.0f ? v / len : dflt;
+}
+
+} // namespace
+
+VoModelLoaderFull::VoModelLoaderFull() : m_pCurMtl(makeSp<TMtlItem>()), m_pDfltMtl(m_pCurMtl) {}
+
+bool VoModelLoaderFull::loadFile(const string& sFile)
+{
+    m_sPath = sFilePath(sFile);
+    return loadFileObjFull(sFile);
+}
+
+bool VoModelLoaderFull::loadFileObjFull(const string& sFile)
+{
+    CTextFile file;
+    if (!file.open(sFile)) {
+        logFileErr(sFile);
+        return false;
+    }
+    reserveFor(file.size());
+    CLineReader rd(file);
+    const bool isOK = readObjFullLines(rd);
+    if (rd.hasFailed())
+        logFileReadErr(sFile);
+    return isOK;
+}
+
+bool VoModelLoaderFull::readObjFull(const char* pText, size_t nText)
+{
+    CLineReader rd(pText, nText);
+    return readObjFullLines(rd);
+}
+
+bool VoModelLoaderFull::readObjFullLines(CLineReader& rd)
+{
+    while (rd.next()) {
+        const char* p = rd.lnBegin();
+        const char* const e = rd.lnEnd();
+        const size_t lnCnt = rd.lnCnt();
+        if (lnCnt == 1) {
+            if (looksUtf16(p, e)) {
+                logErr(lnPrefix(lnCnt) + "UTF-16 text is not supported, save the file as UTF-8");
+                return false;
+            }
+            p += hasUtf8Bom(p, e) ? 3 : 0;
+        }
+        if (p == e || *p == '#')
+            continue;
+        const TToken cmd = nextLnToken(p, e);
+        if (cmd.isEmpty())
+            continue;
+        switch (fullKeyOf(cmd)) {
+        case K_fkey_v: {
+            TVec3 v(0.0f);
+            readVec(lnCnt, p, e, &v.x, 3, 3);
+            m_meshData.m_verts.getAry().push_back(v);
+            break;
+        }
+        case K_fkey_vn: {
+            TVec3 n(0.0f);
+            readVec(lnCnt, p, e, &n.x, 3, 3);
+            m_meshData.m_normals.getAry().push_back(n);
+            break;
+        }
+        case K_fkey_vt: {
+            TVec2 t(0.0f); // "vt u" and "vt u v w" too
+            readVec(lnCnt, p, e, &t.x, 1, 2);
+            t.y = 1.0f - t.y; // OBJ counts t from the bottom, textures from the top
+            m_meshData.m_texCords.getAry().push_back(t);
+            break;
+        }
+        case K_fkey_f:
+            readFace(lnCnt, p, e);
+            break;
+        case K_fkey_o: {
+            const TToken name = restOfLine(p, e);
+            if (name.isEmpty()) {
+                logWarn(lnPrefix(lnCnt) + "'o' without a name, line skipped");
+                break;
+            }
+            m_sObj = name.str();
+            m_objPartStart = m_parts.size();
+            m_curPart = SIZE_MAX;
+            break;
+        }
+        case K_fkey_s:
+            readSmooth(lnCnt, p, e);
+            break;
+        case K_fkey_lp:
+            if (!m_hasWarnedLnPt)
+                logWarn(lnPrefix(lnCnt) + "Line and point elements ('l', 'p') are not drawn, skipped (told once per file)");
+            m_hasWarnedLnPt = true;
+            break;
+        case K_fkey_mtllib:
+        case K_fkey_usemtl: {
+            const TToken arg = restOfLine(p, e);
+            if (arg.isEmpty())
+                logWarn(lnPrefix(lnCnt) + "'" + cmd.str() + "' without arguments, line skipped");
+            else if (fullKeyOf(cmd) == K_fkey_mtllib)
+                loadMtlLibs(arg.m_b, arg.m_e);
+            else
+                useMtl(lnCnt, arg.str());
+            break;
+        }
+        case K_fkey_other:
+            break;
+        }
+    }
+    if (rd.hasFailed())
+        return false; // the rest of the file is missing
+    finish();
+    return m_isOK;
+}
+
+void VoModelLoaderFull::readVec(size_t lnCnt, const char* p, const char* e, float* d, size_t nMin, size_t nMax)
+{
+    size_t n = 0;
+    for (; n < nMax; n++) {
+        const TToken t = nextLnToken(p, e);
+        if (t.isEmpty())
+            break;
+        if (!scanFloatToken(t, d[n])) {
+            logErr(lnPrefix(lnCnt) + "Number not understood [" + t.str() + "]");
+            d[n] = 0.0f;
+            m_isOK = false;
+        }
+    }
+    if (!chkParaNum(lnCnt, 1 + n, 1 + nMin))
+        m_isOK = false;
+}
+
+bool VoModelLoaderFull::readCorner(size_t lnCnt, const TToken& t, TCorner& c)
+{
+    const char* p = t.m_b;
+    const char* const e = t.m_e;
+    int64_t iv = 0, it = 0, in = 0;
+    bool hasT = false, hasN = false;
+    bool isForm = scanSignedIdx(p, e, iv);
+    if (isForm && p < e) {
+        isForm = *p++ == '/';
+        if (isForm && p < e && *p != '/')
+            isForm = hasT = scanSignedIdx(p, e, it);
+        if (isForm && p < e) {
+            isForm = *p++ == '/';
+            if (isForm && p < e)
+                isForm = hasN = scanSignedIdx(p, e, in);
+        }
+        isForm = isForm && p == e;
+    }
+    if (!isForm) {
+        logErr(lnPrefix(lnCnt) + "Face corner not understood [" + t.str() + "] (v, v/t, v//n or v/t/n)");
+        return false;
+    }
+    struct {
+        int64_t i;
+        bool has;
+        size_t count;
+        size_t* pIdx;
+        const char* sWhat;
+    } parts[3] = {{iv, true, m_meshData.m_verts.size(), &c.m_vi, "position"},
+                  {it, hasT, m_meshData.m_texCords.size(), &c.m_ti, "texture coordinate"},
+                  {in, hasN, m_meshData.m_normals.size(), &c.m_ni, "normal"}};
+    for (const auto& part : parts) {
+        *part.pIdx = K_genIdx;
+        if (part.has && !resolveIdx(part.i, part.count, *part.pIdx)) {
+            logErr(lnPrefix(lnCnt) + "Face index " + v2s(part.i) + " refers to no " + part.sWhat + " (" +
+                   v2s(part.count) + " read so far) [" + t.str() + "]");
+            return false;
+        }
+    }
+    return true;
+}
+
+void VoModelLoaderFull::readFace(size_t lnCnt, const char* p, const char* e)
+{
+    m_corners.clear();
+    bool isFaceOK = true;
+    for (TToken t = nextLnToken(p, e); !t.isEmpty(); t = nextLnToken(p, e)) {
+        TCorner c;
+        if (readCorner(lnCnt, t, c))
+            m_corners.push_back(c);
+        else
+            isFaceOK = false;
+    }
+    if (!isFaceOK) {
+        m_isOK = false;
+        return;
+    }
+    if (m_corners.empty()) {
+        logWarn(lnPrefix(lnCnt) + "'f' without arguments, line skipped");
+        return;
+    }
+    if (m_corners.size() < 3) {
+        logWarn(lnPrefix(lnCnt) + "Face with fewer than 3 corners, skipped");
+        return;
+    }
+    m_cornerPos.resize(m_corners.size());
+    for (size_t i = 0; i < m_corners.size(); i++)
+        m_cornerPos[i] = m_meshData.m_verts.getAry()[m_corners[i].m_vi];
+    m_triangulator.run(m_cornerPos.data(), m_cornerPos.size(), m_tris);
+    addGenNormals(CPolyTriangulator::newellNormal(m_cornerPos.data(), m_cornerPos.size()));
+    std::vector<TMeshData::TFaceIdx>& tris = curPart().m_tris;
+    for (const CPolyTriangulator::TTri& tri : m_tris) {
+        TMeshData::TFaceIdx f;
+        for (size_t k = 0; k < 3; k++)
+            f.m_verts[k] = m_corners[tri[k]];
+        tris.push_back(f);
+    }
+}
+
+void VoModelLoaderFull::addGenNormals(const TVec3& faceNrm)
+{
+    size_t flatSlot = SIZE_MAX;
+    for (TCorner& c : m_corners) {
+        if (c.m_ni != K_genIdx)
+            continue;
+        size_t slot;
+        if (m_smoothGroup == 0) {
+            if (flatSlot == SIZE_MAX) {
+                flatSlot = m_genNormals.size();
+                m_genNormals.push_back(faceNrm);
+            }
+            slot = flatSlot;
+        } else {
+            auto ins = m_smoothSlots.emplace(TSmoothKey{c.m_vi, m_smoothGroup}, m_genNormals.size());
+            if (ins.second)
+                m_genNormals.push_back(TVec3(0.0f));
+            slot = ins.first->second;
+            m_genNormals[slot] += faceNrm; // Newell's normal: weighted by the face's area
+        }
+        c.m_ni = K_genIdx | slot;
+    }
+}
+
+void VoModelLoaderFull::readSmooth(size_t lnCnt, const char* p, const char* e)
+{
+    const TToken t = nextLnToken(p, e);
+    size_t group = 0;
+    if (t.isEmpty() || t.is("off", 3)) {
+        m_smoothGroup = 0;
+        return;
+    }
+    if (numScanSize(t.m_b, t.m_e, group) != K_numOK || group == SIZE_MAX) {
+        logWarn(lnPrefix(lnCnt) + "Smoothing group not understood [" + t.str() + "], smoothing off");
+        group = 0;
+    }
+    m_smoothGroup = group;
+}
+
+void VoModelLoaderFull::useMtl(size_t lnCnt, const string& sName)
+{
+    Sp<TMtlItem> p = m_mtlLib.lookup(sName);
+    if (!p) {
+        logWarn(lnPrefix(lnCnt) + "Material '" + sName + "' not defined, the default material is used");
+        p = m_pDfltMtl;
+    }
+    if (p != m_pCurMtl)
+        m_curPart = SIZE_MAX;
+    m_pCurMtl = p;
+}
+
+void VoModelLoaderFull::loadMtlLibs(const char* p, const char* e)
+{
+    // One name with blanks in it, or several names.
+    string sRel;
+    const string sAll(p, e);
+    if (resolveName(sAll, sRel) || countLnTokens(p, e, 2) < 2) {
+        loadFileMtlFull(m_sPath + sRel);
+        return;
+    }
+    for (TToken t = nextLnToken(p, e); !t.isEmpty(); t = nextLnToken(p, e)) {
+        resolveName(t.str(), sRel);
+        loadFileMtlFull(m_sPath + sRel);
+    }
+}
+
+VoModelLoaderFull::TPart& VoModelLoaderFull::curPart()
+{
+    if (m_curPart != SIZE_MAX)
+        return m_parts[m_curPart];
+    for (size_t i = m_objPartStart; i < m_parts.size(); i++) {
+        if (m_parts[i].m_pMtl == m_pCurMtl) {
+            m_curPart = i;
+            return m_parts[i];
+        }
+    }
+    m_curPart = m_parts.size();
+    m_parts.push_back(TPart{m_sObj, m_pCurMtl, {}});
+    return m_parts.back();
+}
+
+void VoModelLoaderFull::finish()
+{
+    std::vector<TVec3>& normals = m_meshData.m_normals.getAry();
+    const size_t nNormFile = normals.size();
+    for (const TVec3& n : m_genNormals)
+        normals.push_back(unitOr(n, TVec3(0.0f, 0.0f, 1.0f)));
+    const size_t iTexZero = m_meshData.m_texCords.size();
+    m_meshData.m_texCords.getAry().push_back(TVec2(0.0f));
+    for (TPart& part : m_parts) {
+        for (TMeshData::TFaceIdx& f : part.m_tris) {
+            for (size_t k = 0; k < 3; k++) {
+                TCorner& c = f.m_verts[k];
+                if (c.m_ti == K_genIdx)
+                    c.m_ti = iTexZero;
+                if (c.m_ni & K_genIdx)
+                    c.m_ni = nNormFile + (c.m_ni & ~K_genIdx);
+            }
+        }
+        m_meshData.m_faces.getAry().swap(part.m_tris);
+        createAddModel(part.m_sObj, *part.m_pMtl);
+        std::vector<TMeshData::TFaceIdx>().swap(part.m_tris);
+    }
+}
+
+//--------------------------------------------------------------------------
+// VoModel's reading modes
+//--------------------------------------------------------------------------
+VoModel::VoModel(const string& sFile, TObjMode mode) : VoModel() { loadFile(sFile, mode); }
+
+bool VoModel::loadFile(const string& sFile, TObjMode mode)
+{
+    if (mode == TObjMode::Strict)
+        return loadFile(sFile);
+    VoModelLoaderFull loader;
+    const bool isOK = loader.loadFile(sFile);
+    for (const auto& p : loader.getModels().all())
+        m_childModels.add(p);
+    m_sName = sFileNoPath(sFile);
+    return isOK;
+}
+
+} // namespace Vo3d

@@ -1,0 +1,149 @@
+// Ear clipping of polygon faces (see VoPolyTriangulate.h).
+#include "VoPolyTriangulate.h"
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Vo3d {
+
+namespace {
+
+const double K_offPlaneTolerance = 0.01; // of the polygon's size
+
+// Twice the signed area of the triangle a, b, c (positive: counter-clockwise).
+inline double cross2(const glm::dvec2& a, const glm::dvec2& b, const glm::dvec2& c)
+{
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+bool isFinite(const TVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// A unit vector at right angles to the unit vector n.
+glm::dvec3 perpendicular(const glm::dvec3& n)
+{
+    const glm::dvec3 axis = std::fabs(n.x) < 0.6 ? glm::dvec3(1, 0, 0) : glm::dvec3(0, 1, 0);
+    return glm::normalize(glm::cross(n, axis));
+}
+
+} // namespace
+
+TVec3 CPolyTriangulator::newellNormal(const TVec3* pts, size_t n)
+{
+    glm::dvec3 s(0.0);
+    for (size_t i = 0; i < n; i++) {
+        const glm::dvec3 a(pts[i]);
+        const glm::dvec3 b(pts[i + 1 < n ? i + 1 : 0]);
+        s.x += (a.y - b.y) * (a.z + b.z);
+        s.y += (a.z - b.z) * (a.x + b.x);
+        s.z += (a.x - b.x) * (a.y + b.y);
+    }
+    return TVec3(s);
+}
+
+void CPolyTriangulator::fan(size_t n, std::vector<TTri>& tris)
+{
+    tris.clear();
+    for (size_t i = 1; i + 1 < n; i++)
+        tris.push_back(TTri{0, (uint32_t)i, (uint32_t)(i + 1)});
+}
+
+void CPolyTriangulator::run(const TVec3* pts, size_t n, std::vector<TTri>& tris)
+{
+    tris.clear();
+    m_hasUsedFan = false;
+    if (n < 3)
+        return;
+    if (n == 3) {
+        tris.push_back(TTri{0, 1, 2});
+        return;
+    }
+    m_hasUsedFan = true; // until the polygon has been clipped
+    if (n > K_maxEarCorners || !std::all_of(pts, pts + n, isFinite)) {
+        fan(n, tris);
+        return;
+    }
+    // The plane: Newell's normal through the first corner.
+    const glm::dvec3 nrm(newellNormal(pts, n));
+    const double len = glm::length(nrm);
+    glm::dvec3 vMin(pts[0]), vMax(pts[0]);
+    for (size_t i = 1; i < n; i++) {
+        vMin = glm::min(vMin, glm::dvec3(pts[i]));
+        vMax = glm::max(vMax, glm::dvec3(pts[i]));
+    }
+    const double size = glm::length(vMax - vMin);
+    // No area worth the name (also catches an overflowed normal).
+    if (!std::isfinite(len) || !(len > size * size * 1e-12)) {
+        fan(n, tris);
+        return;
+    }
+    const glm::dvec3 w = nrm / len;
+    const glm::dvec3 u = perpendicular(w);
+    const glm::dvec3 v = glm::cross(w, u); // u, v, w right-handed: the polygon turns counter-clockwise in (u, v)
+    const glm::dvec3 o(pts[0]);
+    m_pt2.resize(n);
+    for (size_t i = 0; i < n; i++) {
+        const glm::dvec3 d = glm::dvec3(pts[i]) - o;
+        if (std::fabs(glm::dot(d, w)) > size * K_offPlaneTolerance) {
+            fan(n, tris);
+            return;
+        }
+        m_pt2[i] = glm::dvec2(glm::dot(d, u), glm::dot(d, v));
+    }
+    m_eps = size * size * 1e-12;
+    if (!clipEars(tris)) {
+        fan(n, tris);
+        return;
+    }
+    m_hasUsedFan = false;
+}
+
+bool CPolyTriangulator::isEar(size_t k, bool isFlatOK) const
+{
+    const size_t nRing = m_ring.size();
+    const uint32_t iA = m_ring[(k + nRing - 1) % nRing], iB = m_ring[k], iC = m_ring[(k + 1) % nRing];
+    const glm::dvec2 &a = m_pt2[iA], &b = m_pt2[iB], &c = m_pt2[iC];
+    const double area = cross2(a, b, c);
+    if (isFlatOK ? std::fabs(area) > m_eps : area <= m_eps)
+        return false;
+    if (isFlatOK)
+        return true; // a straight corner adds no area: cutting it changes nothing covered
+    for (size_t j = 0; j < nRing; j++) {
+        const uint32_t i = m_ring[j];
+        if (i == iA || i == iB || i == iC)
+            continue;
+        const glm::dvec2& p = m_pt2[i];
+        if (p == a || p == b || p == c)
+            continue; // a corner repeated at the same place (bridged holes) does not block
+        if (cross2(a, b, p) >= 0.0 && cross2(b, c, p) >= 0.0 && cross2(c, a, p) >= 0.0)
+            return false;
+    }
+    return true;
+}
+
+bool CPolyTriangulator::clipEars(std::vector<TTri>& tris)
+{
+    const size_t n = m_pt2.size();
+    m_ring.resize(n);
+    for (size_t i = 0; i < n; i++)
+        m_ring[i] = (uint32_t)i;
+    size_t k = 0;
+    while (m_ring.size() > 3) {
+        const size_t nRing = m_ring.size();
+        size_t found = nRing;
+        for (size_t step = 0; step < nRing && found == nRing; step++)
+            found = isEar((k + step) % nRing, false) ? (k + step) % nRing : nRing;
+        for (size_t step = 0; step < nRing && found == nRing; step++)
+            found = isEar((k + step) % nRing, true) ? (k + step) % nRing : nRing;
+        if (found == nRing)
+            return false; // crosses itself: no corner can be cut
+        tris.push_back(TTri{m_ring[(found + nRing - 1) % nRing], m_ring[found], m_ring[(found + 1) % nRing]});
+        m_ring.erase(m_ring.begin() + (std::ptrdiff_t)found);
+        k = found % m_ring.size();
+    }
+    tris.push_back(TTri{m_ring[0], m_ring[1], m_ring[2]});
+    return true;
+}
+
+} // namespace Vo3d
