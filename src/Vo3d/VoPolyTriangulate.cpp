@@ -92,11 +92,31 @@ void CPolyTriangulator::run(const TVec3* pts, size_t n, std::vector<TTri>& tris)
         m_pt2[i] = glm::dvec2(glm::dot(d, u), glm::dot(d, v));
     }
     m_eps = size * size * 1e-12;
-    if (!clipEars(tris)) {
+    if (crossesItself() || !clipEars(tris)) {
         fan(n, tris);
         return;
     }
     m_hasUsedFan = false;
+}
+
+bool CPolyTriangulator::crossesItself() const
+{
+    const size_t n = m_pt2.size();
+    for (size_t i = 0; i < n; i++) {
+        const glm::dvec2 &a = m_pt2[i], &b = m_pt2[(i + 1) % n];
+        // Edges that share a corner with edge i cannot cross it properly.
+        for (size_t j = i + 2; j < n; j++) {
+            if (i == 0 && j == n - 1)
+                continue;
+            const glm::dvec2 &c = m_pt2[j], &d = m_pt2[(j + 1) % n];
+            const double abc = cross2(a, b, c), abd = cross2(a, b, d);
+            const double cda = cross2(c, d, a), cdb = cross2(c, d, b);
+            if (((abc > m_eps && abd < -m_eps) || (abc < -m_eps && abd > m_eps)) &&
+                ((cda > m_eps && cdb < -m_eps) || (cda < -m_eps && cdb > m_eps)))
+                return true;
+        }
+    }
+    return false;
 }
 
 bool CPolyTriangulator::isEar(size_t k, bool isFlatOK) const

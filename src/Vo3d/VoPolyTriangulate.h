@@ -40,6 +40,8 @@ public:
 
 private:
     bool clipEars(std::vector<TTri>& tris);
+    // Whether two edges that share no corner cross each other.
+    bool crossesItself() const;
     // Whether corner k of the ring can be cut: convex (or, with
     // isFlatOK, straight) and no other corner in its triangle.
     bool isEar(size_t k, bool isFlatOK) const;
