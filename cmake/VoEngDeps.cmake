@@ -6,6 +6,7 @@ find_path(GLM_INCLUDE_DIR glm/glm.hpp REQUIRED)
 find_path(LODEPNG_INCLUDE_DIR lodepng.h REQUIRED)
 find_library(LODEPNG_LIBRARY lodepng REQUIRED)
 find_path(FAST_FLOAT_INCLUDE_DIR fast_float/fast_float.h REQUIRED)
+find_path(STB_INCLUDE_DIR stb/stb_image.h REQUIRED) # JPEG, BMP, TGA reading (header only)
 find_path(GLES2_INCLUDE_DIR GLES2/gl2.h REQUIRED)
 find_library(GLES2_LIBRARY GLESv2 REQUIRED)
 

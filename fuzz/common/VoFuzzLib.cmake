@@ -7,7 +7,7 @@ if(NOT TARGET VoEngFuzz)
   target_compile_options(VoEngFuzz PUBLIC ${VOFUZZ_SAN} PRIVATE -fsanitize=fuzzer-no-link)
   target_include_directories(VoEngFuzz PUBLIC ${PROJECT_SOURCE_DIR}/inc ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_LIST_DIR})
   target_include_directories(VoEngFuzz SYSTEM PUBLIC ${GLM_INCLUDE_DIR} ${JNI_INCLUDE_DIRS} ${LODEPNG_INCLUDE_DIR}
-    ${GLES2_INCLUDE_DIR} ${ANDROID_LOG_INCLUDE_DIR} ${FAST_FLOAT_INCLUDE_DIR})
+    ${GLES2_INCLUDE_DIR} ${ANDROID_LOG_INCLUDE_DIR} ${FAST_FLOAT_INCLUDE_DIR} ${STB_INCLUDE_DIR})
   target_link_libraries(VoEngFuzz PUBLIC ${LODEPNG_LIBRARY} ${GLES2_LIBRARY} ${ANDROID_LOG_LIBRARY})
   target_compile_definitions(VoEngFuzz PUBLIC VOFUZZ_DATA_DIR="${CMAKE_CURRENT_LIST_DIR}/data/")
 endif()

@@ -1,4 +1,6 @@
 // Image file formats: the extension registry and VoImg::loadFile/saveFile.
+#include "ctlImgStb.h"
+
 #include <ctl.h>
 
 namespace ctl {
@@ -35,10 +37,24 @@ Sp<VoImg::CFormatAdp> CExtFormatAdpMng::lookup(const string& sExt) { return m_ma
 
 void VoImg::addFormatAdp(const string& sExtList, Sp<CFormatAdp> pAdp) { l_extAdpMng.addAdp(sExtList, std::move(pAdp)); }
 
+namespace {
+// The built-in readers: PNG (replacing a reader registered earlier, as it
+// always has), then JPEG, BMP and TGA for each extension that has none.
+bool registerBuiltIn()
+{
+    VoImg::addFormatAdp("png", makeSp<CFormatAdp_png>());
+    Sp<VoImg::CFormatAdp> pStb = makeSp<CFormatAdp_stb>();
+    for (const string& sExt : s2tokens(CFormatAdp_stb::extensions(), " "))
+        if (!l_extAdpMng.lookup(sExt))
+            VoImg::addFormatAdp(sExt, pStb);
+    return true;
+}
+} // namespace
+
 void VoImg::checkSysInit()
 {
     // Runs the registration once; the static's initialisation is thread-safe.
-    static const bool m_hasInit = (addFormatAdp("png", makeSp<CFormatAdp_png>()), true);
+    static const bool m_hasInit = registerBuiltIn();
     (void)m_hasInit;
 }
 

@@ -1,7 +1,7 @@
 // PNG adapter on lodepng: RGBA, 8 bits per channel. Input files are
 // untrusted: the header is inspected and oversized pictures are refused
 // before anything is decoded.
-#include <ctl.h>
+#include "ctlImgLimits.h"
 
 #include <lodepng.h>
 
@@ -11,9 +11,6 @@
 namespace ctl {
 
 namespace {
-
-constexpr unsigned K_PNG_MAX_SIDE = 16384;                   // pixels per side
-constexpr unsigned long long K_PNG_MAX_BYTES = 256ull << 20; // decoded RGBA bytes
 
 void logLoadErr(const string& sWhy) { logErr("Load VoImg Failed: --" + sWhy); }
 void logSaveErr(const string& sWhy) { logErr("Save VoImg Failed: --" + sWhy); }
@@ -27,9 +24,9 @@ string checkHeader(const std::vector<unsigned char>& png, lodepng::State& state)
     unsigned err = lodepng_inspect(&w, &h, &state, png.data(), png.size());
     if (err)
         return lodepng_error_text(err);
-    if (w > K_PNG_MAX_SIDE || h > K_PNG_MAX_SIDE || (unsigned long long)w * h * 4 > K_PNG_MAX_BYTES)
-        return "image too large [" + v2s(w) + "x" + v2s(h) + "], limit is " + v2s(K_PNG_MAX_SIDE) + " pixels per side and " +
-               v2s(K_PNG_MAX_BYTES >> 20) + " MiB of RGBA";
+    string sTooLarge = checkImgSize(w, h);
+    if (!sTooLarge.empty())
+        return sTooLarge;
     // Filtered scanlines: one filter byte per row plus the row bytes; doubled
     // for the interlaced passes' padding.
     unsigned long long bpp = lodepng_get_bpp(&state.info_png.color);
@@ -86,7 +83,7 @@ bool CFormatAdp_png::saveFile(const VoImg& img, const string& sFile) const
     // A PNG has at least one pixel per side (the codec would write an empty
     // picture that no decoder reads), and sides above the load limit could
     // not be read back.
-    if (!(size.w >= 1.0f && size.w <= (float)K_PNG_MAX_SIDE && size.h >= 1.0f && size.h <= (float)K_PNG_MAX_SIDE)) {
+    if (!(size.w >= 1.0f && size.w <= (float)K_IMG_MAX_SIDE && size.h >= 1.0f && size.h <= (float)K_IMG_MAX_SIDE)) {
         logSaveErr("image size [" + v2s2d(size) + "] out of range");
         return false;
     }

@@ -207,7 +207,7 @@ TEST(ImgFormat, UnknownFormatsAreRefusedWithTheirExtension)
     struct Case {
         string sFile, sExt;
     };
-    const Case cases[] = {{"pic.bmp", "bmp"}, {"noextension", ""}, {"dir.v2/file", "v2/file"}, {"A.TGA", "tga"}};
+    const Case cases[] = {{"pic.gif", "gif"}, {"noextension", ""}, {"dir.v2/file", "v2/file"}, {"A.PSD", "psd"}};
     for (const Case& c : cases) {
         LoadResult r = loadFrom(c.sFile);
         EXPECT_FALSE(r.isOK);
