@@ -6,7 +6,7 @@ execute_process(COMMAND ${GEN} ${OUT} RESULT_VARIABLE rc OUTPUT_QUIET)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "vo-gen-assets failed: ${rc}")
 endif()
-foreach(f scene.obj scene.mtl checker.png tex/stripes.png)
+foreach(f scene.obj scene.mtl checker.png tex/stripes.png crate.obj crate.mtl "textures/wood planks.jpg")
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT}/${f} ${REF}/${f} RESULT_VARIABLE diff)
   if(NOT diff EQUAL 0)
     message(FATAL_ERROR "res/samples/${f} differs from what vo-gen-assets writes "

@@ -66,6 +66,7 @@ std::string writeFile(const std::string& sName, const std::string& sText)
 }
 
 const char* K_triangle = "o Tri\nv -1 -1 0\nv 1 -1 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3//1\n";
+const char* K_quad = "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\no Quad\nf 1 2 3 4\n";
 
 } // namespace
 
@@ -73,6 +74,8 @@ TEST(VoRender, RefusesBadInputWithMessageAndExitCode)
 {
     const std::string sBadObj = writeFile("bad.obj", "o A\nv 1 2 3\nv 1 2\n");
     const std::string sTri = writeFile("tri.obj", K_triangle);
+    const std::string sQuad = writeFile("quad.obj", K_quad);
+    const std::string sNoTri = writeFile("lines.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nl 1 2 3\n");
     struct Case {
         std::string sArgs;
         int code;
@@ -85,6 +88,9 @@ TEST(VoRender, RefusesBadInputWithMessageAndExitCode)
         {"'" + outDir() + "missing.obj'", 2, "cannot read model"},
         {"'" + sBadObj + "'", 3, "[Ln 3]Insufficient para num, got 3, expect 4"},
         {"'" + sTri + "' --out /nonexistent-folder/x.png", 4, "cannot write output '/nonexistent-folder/x.png'"},
+        {"'" + sQuad + "' --strict", 3, "[Ln 6]:Too many vert num for a face.(Triangle:3, Quad:4...)"},
+        {"'" + sNoTri + "'", 6, "model '" + sNoTri + "' has nothing to draw (no triangles)"},
+        {"'" + sNoTri + "' --strict", 6, "has nothing to draw (no triangles)"},
     };
     for (const auto& c : cases) {
         RunResult r = runTool(c.sArgs);
@@ -147,6 +153,17 @@ TEST(VoRender, RendersModelAndTurntable)
     ASSERT_TRUE(isReadOK);
     EXPECT_NE(s1, s2) << "turntable pictures should differ";
     EXPECT_TRUE(sFromFile(outDir() + "turn_0003.png", isReadOK).size() > 0 && isReadOK);
+}
+
+TEST(VoRender, ReadsPolygonModelsInTheFullModeByDefault)
+{
+    const std::string sQuad = writeFile("quad.obj", K_quad);
+    const std::string sOut = outDir() + "quad.png";
+    std::remove(sOut.c_str());
+    RunResult r = runTool("'" + sQuad + "' --size 64x64 --out '" + sOut + "'");
+    ASSERT_EQ(r.code, 0) << r.sOut;
+    TSize size;
+    EXPECT_GT(distinctColours(sOut, size), 1u);
 }
 
 TEST(VoRender, RendersDemoScene)

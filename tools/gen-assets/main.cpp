@@ -4,7 +4,9 @@
 //
 // Files: scene.obj (objects Torus, Box, Pyramid and Ring; "v/t/n" and "v//n"
 // faces), scene.mtl (materials checker, stripes, metal, red), checker.png and
-// tex/stripes.png (the latter named from a subfolder, as MTL files may).
+// tex/stripes.png (the latter named from a subfolder, as MTL files may);
+// and the crate sample for the full reading mode (see CrateSample.h).
+#include "CrateSample.h"
 #include "VoObjWriter.h"
 
 #include <ctl.h>
@@ -108,6 +110,6 @@ int main(int argc, char** argv)
     ::mkdir((sDir + "tex").c_str(), 0755);
     const bool isOK = writeText(sDir + "scene.obj", sceneObj()) && writeText(sDir + "scene.mtl", sceneMtl()) &&
                       writeChecker(sDir + "checker.png", 64, {255, 255, 255, 255}, {40, 90, 200, 255}) &&
-                      writeStripes(sDir + "tex/stripes.png", 32);
+                      writeStripes(sDir + "tex/stripes.png", 32) && voasset::writeCrateSample(sDir);
     return isOK ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 #include "ModelScene.h"
 
+#include <core/VoRenderAdpStd.h>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
@@ -40,7 +42,23 @@ ModelBounds scanObjBounds(const std::string& sFile)
     return b;
 }
 
-ModelScene::ModelScene(const std::string& sModel, const TSize& viewSize) : m_sModel(sModel)
+namespace {
+
+size_t trianglesOf(const VoModel& m)
+{
+    size_t n = 0;
+    if (m.getMesh())
+        if (auto p = dynamic_cast<const CMeshAdpStd*>(m.getMesh()->m_renderAdp.get()))
+            n += p->getTrianNum();
+    for (const Sp<const VoModel>& pChild : m.getChildModels().all())
+        n += pChild ? trianglesOf(*pChild) : 0;
+    return n;
+}
+
+} // namespace
+
+ModelScene::ModelScene(const std::string& sModel, const TSize& viewSize, VoModel::TObjMode mode)
+    : m_sModel(sModel), m_mode(mode)
 {
     m_bounds = scanObjBounds(sModel);
     placeCamera(viewSize);
@@ -83,7 +101,8 @@ void ModelScene::addNeutralLights()
 bool ModelScene::load()
 {
     auto pModel = makeSp<VoModel>();
-    bool isOK = pModel->loadFile(m_sModel);
+    bool isOK = pModel->loadFile(m_sModel, m_mode);
+    m_pLoaded = pModel;
     m_pModel = makeSp<VoObject>(pModel);
     m_pModel->setPos(-m_bounds.center());
     m_pTurn = makeSp<VoObject>();
@@ -91,6 +110,8 @@ bool ModelScene::load()
     addObj(m_pTurn);
     return isOK;
 }
+
+size_t ModelScene::triangleCount() const { return m_pLoaded ? trianglesOf(*m_pLoaded) : 0; }
 
 void ModelScene::setTurn(float angle)
 {

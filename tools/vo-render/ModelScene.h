@@ -18,9 +18,11 @@ ModelBounds scanObjBounds(const std::string& sFile);
 
 class ModelScene : public Vo3d::VoScene {
 public:
-    ModelScene(const std::string& sModel, const ctl::TSize& viewSize);
+    ModelScene(const std::string& sModel, const ctl::TSize& viewSize, Vo3d::VoModel::TObjMode mode);
     // Loads the model (needs the engine started); false when the reader failed.
     bool load();
+    // Triangles on the device for the loaded model, all child models included.
+    size_t triangleCount() const;
     // Turns the model by the given angle (radians) about the vertical axis.
     void setTurn(float angle);
 
@@ -29,6 +31,8 @@ private:
     void addNeutralLights();
 
     std::string m_sModel;
+    Vo3d::VoModel::TObjMode m_mode;
+    ctl::Sp<const Vo3d::VoModel> m_pLoaded;
     ModelBounds m_bounds;
     ctl::Sp<Vo3d::VoObject> m_pTurn;  // turns about the model's centre
     ctl::Sp<Vo3d::VoObject> m_pModel; // the model, moved so its centre is at the origin

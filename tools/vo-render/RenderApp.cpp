@@ -23,8 +23,10 @@ void RenderWindow::onInit()
         addScene(pScn);
     } else {
         m_cfg.m_bkColor = TColor(0.16f, 0.17f, 0.19f, 1.0f);
-        auto pScn = makeSp<ModelScene>(m_opt.sModel, viewSize);
+        auto pScn = makeSp<ModelScene>(m_opt.sModel, viewSize,
+                                       m_opt.isStrict ? VoModel::TObjMode::Strict : VoModel::TObjMode::Full);
         m_isModelOK = pScn->load();
+        m_nModelTriangles = pScn->triangleCount();
         m_setTurn = [pScn](float a) { pScn->setTurn(a); };
         addScene(pScn);
     }

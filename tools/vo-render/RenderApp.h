@@ -14,6 +14,8 @@ public:
     // False until onInit ran; then whether the engine started and the model loaded.
     bool isEngineUp() const { return m_isEngineUp; }
     bool isModelOK() const { return m_isModelOK; }
+    // Triangles of the loaded model (0 for the demo scene).
+    size_t modelTriangles() const { return m_nModelTriangles; }
     void setTurn(float angle);
 
 protected:
@@ -23,6 +25,7 @@ private:
     const RenderOptions& m_opt;
     bool m_isEngineUp = false;
     bool m_isModelOK = false;
+    size_t m_nModelTriangles = 0;
     std::function<void(float)> m_setTurn;
 };
 

@@ -59,6 +59,8 @@ const char* usageText()
            "  --frames N        frames to draw before the picture is taken (default 1)\n"
            "  --turntable N     write N pictures around the model, numbered OUT_0001.png ...\n"
            "  --out FILE.png    output file (default vo-render.png)\n"
+           "  --strict          read MODEL.obj in the strict mode (triangles of v/t/n or\n"
+           "                    v//n corners only); by default it is read in the full mode\n"
            "  --res DIR         resource folder with VoShader/ and samples/ (default: the\n"
            "                    project's res/ folder)\n"
            "  --help            this text\n";
@@ -72,6 +74,8 @@ bool parseOptions(int argc, char** argv, RenderOptions& opt, std::string& sErr)
         std::string sVal;
         if (sArg == "--help" || sArg == "-h") {
             opt.isHelp = true;
+        } else if (sArg == "--strict") {
+            opt.isStrict = true;
         } else if (sName == "--size" || sName == "--frames" || sName == "--turntable" || sName == "--out" ||
                    sName == "--res") {
             if (!takeValue(argc, argv, i, sArg, sVal)) {

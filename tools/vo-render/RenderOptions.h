@@ -13,6 +13,7 @@ struct RenderOptions {
     int turntable = 0;              // > 0: that many pictures around the model
     std::string sOut = "vo-render.png";
     std::string sResDir;            // resource folder holding VoShader/ and samples/
+    bool isStrict = false;          // OBJ files read in the strict mode (default: full)
     bool isHelp = false;
 };
 

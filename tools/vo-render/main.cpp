@@ -2,7 +2,8 @@
 // a headless OpenGL ES context and writes the frames as PNG files.
 //
 // Exit codes: 0 done; 1 bad option; 2 model missing or unreadable; 3 model
-// failed to load; 4 output cannot be written; 5 no GL context or engine.
+// failed to load; 4 output cannot be written; 5 no GL context or engine;
+// 6 the model has nothing to draw (no triangles).
 #include "FrameWriter.h"
 #include "RenderApp.h"
 #include "RenderOptions.h"
@@ -19,7 +20,7 @@ using namespace vorender;
 
 namespace {
 
-enum { K_exitOK = 0, K_exitUsage = 1, K_exitModel = 2, K_exitLoad = 3, K_exitOut = 4, K_exitGL = 5 };
+enum { K_exitOK = 0, K_exitUsage = 1, K_exitModel = 2, K_exitLoad = 3, K_exitOut = 4, K_exitGL = 5, K_exitEmpty = 6 };
 const float K_frameTime = 1.0f / 60.0f;
 // Frames before the first drawn one: the window's start-up, then the scenes'.
 const int K_warmUpFrames = 3;
@@ -100,6 +101,8 @@ int render(const RenderOptions& opt)
         const std::string sModel = opt.sModel.empty() ? opt.sResDir + "samples/scene.obj" : opt.sModel;
         return fail(K_exitLoad, "model '" + sModel + "' failed to load (see the reader's messages above)");
     }
+    if (!opt.sModel.empty() && pWin->modelTriangles() == 0)
+        return fail(K_exitEmpty, "model '" + opt.sModel + "' has nothing to draw (no triangles)");
     for (int i = 1; i < K_warmUpFrames + opt.frames - 1; i++)
         pWinMng->drawUpdate(K_frameTime);
 
