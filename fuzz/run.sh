@@ -4,8 +4,11 @@
 #
 #   fuzz/run.sh <builddir>            # e.g. build/fuzz
 #
-# Environment: FUZZ_SECONDS (per target, default 60), FUZZ_TIMEOUT (seconds
-# per input, default 10), FUZZ_RSS_MB (default 2048).
+# Each target runs for the seconds in fuzz/<name>/budget (60 without one);
+# the budgets keep the whole stage to about three minutes.
+# Environment: FUZZ_SECONDS (seconds for every target, overrides the
+# budgets), FUZZ_TIMEOUT (seconds per input, default 10), FUZZ_RSS_MB
+# (default 2048).
 # Each target starts from its committed seeds (fuzz/<name>/corpus/); new
 # inputs go to <builddir>/fuzz-work/<name>/ (kept between runs), findings to
 # <builddir>/fuzz-artifacts/.
@@ -17,7 +20,6 @@ if [ $# -ne 1 ]; then
 fi
 SRC=$(cd "$(dirname "$0")" && pwd)
 BUILD=$(cd "$1" && pwd)
-SECONDS_EACH=${FUZZ_SECONDS:-60}
 TIMEOUT=${FUZZ_TIMEOUT:-10}
 RSS_MB=${FUZZ_RSS_MB:-2048}
 ARTIFACTS=$BUILD/fuzz-artifacts
@@ -35,6 +37,7 @@ for dir in "$SRC"/*/; do
     continue
   fi
   found=$((found + 1))
+  SECONDS_EACH=${FUZZ_SECONDS:-$(cat "$dir/budget" 2>/dev/null || echo 60)}
   work=$BUILD/fuzz-work/$name
   mkdir -p "$work"
   log=$BUILD/fuzz-work/$name.log

@@ -1,14 +1,17 @@
 // What the reader fuzz targets run on one input, shared with the test that
 // replays the committed corpora in the normal and sanitizer test builds.
 //
-// The input is read as OBJ (or MTL) text from memory. Files named by the
+// The input is read as OBJ (or MTL) text from memory, by the strict and by
+// the full reader, or decoded as an image file. Files named by the
 // input ("mtllib", "map_Kd") are looked up in VOFUZZ_DATA_DIR. There is no
 // graphics context: meshes and textures hold no device objects, so each
 // sub-mesh is also packed into GPU-ready buffers (no upload), and both are
 // checked. A broken invariant traps, which the fuzzer reports as a crash.
 #pragma once
 
-#include "Vo3d/VoModelLoader.h"
+#include "Vo3d/VoModelLoaderFull.h"
+#include "ctl/ctlImgLimits.h"
+#include "ctl/ctlImgStb.h"
 
 #include <core/VoRenderAdpStd.h>
 
@@ -71,12 +74,20 @@ inline void checkPacked(const TMeshData& m)
         check((p.isIdx32() ? (size_t)p.m_pIdx32[i] : (size_t)p.m_pIdx16[i]) < nIdxRange);
 }
 
-class CFuzzLoader : public VoModelLoader {
+// Reads with the strict reader (VoModelLoader) or the full one
+// (VoModelLoaderFull) and checks every cut.
+template <class TLoader> class CFuzzLoaderT : public TLoader {
 public:
-    CFuzzLoader() { m_sPath = VOFUZZ_DATA_DIR; }
+    using TLoader::m_info;
+    using TLoader::m_models;
+    using TLoader::m_mtlLib;
+    using TLoader::m_subMeshFaceStart;
+    using TLoader::m_texLib;
 
-    bool obj(const uint8_t* pData, size_t n) { return readObj((const char*)pData, n); }
-    bool mtl(const uint8_t* pData, size_t n) { return readMtl((const char*)pData, n); }
+    CFuzzLoaderT() { this->m_sPath = VOFUZZ_DATA_DIR; }
+
+    bool obj(const uint8_t* pData, size_t n);
+    bool mtl(const uint8_t* pData, size_t n);
 
     void checkAfterObj() const
     {
@@ -100,7 +111,7 @@ protected:
         checkPacked(mshd);
         ++m_nCuts;
         m_nCutFaces += mshd.m_faces.size();
-        return VoModelLoader::createMesh(mshd);
+        return TLoader::createMesh(mshd);
     }
 
 private:
@@ -108,18 +119,54 @@ private:
     size_t m_nCutFaces = 0;
 };
 
-inline void runObj(const uint8_t* pData, size_t n)
+using CFuzzLoader = CFuzzLoaderT<VoModelLoader>;
+using CFuzzLoaderFull = CFuzzLoaderT<VoModelLoaderFull>;
+
+template <> inline bool CFuzzLoader::obj(const uint8_t* pData, size_t n) { return readObj((const char*)pData, n); }
+template <> inline bool CFuzzLoader::mtl(const uint8_t* pData, size_t n) { return readMtl((const char*)pData, n); }
+template <> inline bool CFuzzLoaderFull::obj(const uint8_t* pData, size_t n) { return readObjFull((const char*)pData, n); }
+template <> inline bool CFuzzLoaderFull::mtl(const uint8_t* pData, size_t n) { return readMtlFull((const char*)pData, n); }
+
+template <class TLoader> void runObjWith(const uint8_t* pData, size_t n)
 {
-    CFuzzLoader ldr;
+    TLoader ldr;
     ldr.obj(pData, n);
     ldr.checkAfterObj();
 }
 
-inline void runMtl(const uint8_t* pData, size_t n)
+template <class TLoader> void runMtlWith(const uint8_t* pData, size_t n)
 {
-    CFuzzLoader ldr;
+    TLoader ldr;
     check(ldr.mtl(pData, n));
     ldr.checkTables();
+}
+
+// Both readers on one input.
+inline void runObj(const uint8_t* pData, size_t n)
+{
+    runObjWith<CFuzzLoader>(pData, n);
+    runObjWith<CFuzzLoaderFull>(pData, n);
+}
+
+inline void runMtl(const uint8_t* pData, size_t n)
+{
+    runMtlWith<CFuzzLoader>(pData, n);
+    runMtlWith<CFuzzLoaderFull>(pData, n);
+}
+
+// Any bytes as an image file (JPEG, BMP or TGA, told apart by content): a
+// picture within the limits with all its pixels, or a refusal that leaves
+// the image as it was.
+inline void runImg(const uint8_t* pData, size_t n)
+{
+    ctl::VoImg img(ctl::TSize(1, 1));
+    if (!ctl::CFormatAdp_stb::decode(img, pData, n)) {
+        check(img.size() == ctl::TSize(1, 1) && img.getBuf().size() == 4);
+        return;
+    }
+    const ctl::TSize sz = img.size();
+    check(sz.w >= 1.0f && sz.h >= 1.0f && ctl::checkImgSize((unsigned)sz.w, (unsigned)sz.h).empty());
+    check(img.getBuf().size() == (size_t)sz.w * (size_t)sz.h * 4);
 }
 
 } // namespace vofuzz

@@ -48,3 +48,9 @@ TEST(FuzzCorpus, MtlInputs)
 {
     EXPECT_LT(0u, replay(VOFUZZ_SRC_DIR "mtl/corpus", vofuzz::runMtl));
 }
+
+TEST(FuzzCorpus, ImageInputs)
+{
+    for (const char* sName : {"jpeg", "bmp", "tga"})
+        EXPECT_LT(0u, replay(VOFUZZ_SRC_DIR + std::string(sName) + "/corpus", vofuzz::runImg)) << sName;
+}
