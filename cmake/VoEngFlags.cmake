@@ -17,3 +17,18 @@ elseif(VOENG_SANITIZE STREQUAL "thread")
 elseif(NOT VOENG_SANITIZE STREQUAL "")
   message(FATAL_ERROR "VOENG_SANITIZE must be empty, 'address' or 'thread'")
 endif()
+
+# The stb_image decoder (src/ctl/ctlStbImage.cpp) does integer arithmetic
+# that overflows on corrupt JPEG data (DC dequantisation, the bit reader's
+# shifts); only the values of broken pictures depend on it. -fwrapv makes
+# the overflow defined (and so unchecked by UBSan); the sanitizer builds
+# also leave its shifts unchecked. Address and bounds checks stay on.
+# Sets the source property in the calling directory's scope, so every
+# directory that builds the library's sources calls it.
+function(voeng_stb_flags)
+  set(_opts -fwrapv)
+  if(VOENG_SANITIZE STREQUAL "address" OR VOENG_BUILD_FUZZ)
+    list(APPEND _opts -fno-sanitize=shift)
+  endif()
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/src/ctl/ctlStbImage.cpp PROPERTIES COMPILE_OPTIONS "${_opts}")
+endfunction()

@@ -4,6 +4,7 @@
 if(NOT TARGET VoEngFuzz)
   set(VOFUZZ_SAN -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_library(VoEngFuzz STATIC ${VOENG_SOURCES})
+  voeng_stb_flags()
   target_compile_options(VoEngFuzz PUBLIC ${VOFUZZ_SAN} PRIVATE -fsanitize=fuzzer-no-link)
   target_include_directories(VoEngFuzz PUBLIC ${PROJECT_SOURCE_DIR}/inc ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_LIST_DIR})
   target_include_directories(VoEngFuzz SYSTEM PUBLIC ${GLM_INCLUDE_DIR} ${JNI_INCLUDE_DIRS} ${LODEPNG_INCLUDE_DIR}

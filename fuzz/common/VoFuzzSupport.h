@@ -156,16 +156,19 @@ inline void runMtl(const uint8_t* pData, size_t n)
 
 // Any bytes as an image file (JPEG, BMP or TGA, told apart by content): a
 // picture within the limits with all its pixels, or a refusal that leaves
-// the image as it was.
+// the image as it was. Pictures are capped at 4 MiB: a few bytes can
+// declare the largest picture the limits allow, and filling hundreds of
+// MiB per input would leave the fuzzer little time for anything else.
 inline void runImg(const uint8_t* pData, size_t n)
 {
+    const unsigned long long K_maxFuzzBytes = 4ull << 20;
     ctl::VoImg img(ctl::TSize(1, 1));
-    if (!ctl::CFormatAdp_stb::decode(img, pData, n)) {
+    if (!ctl::CFormatAdp_stb::decode(img, pData, n, K_maxFuzzBytes)) {
         check(img.size() == ctl::TSize(1, 1) && img.getBuf().size() == 4);
         return;
     }
     const ctl::TSize sz = img.size();
-    check(sz.w >= 1.0f && sz.h >= 1.0f && ctl::checkImgSize((unsigned)sz.w, (unsigned)sz.h).empty());
+    check(sz.w >= 1.0f && sz.h >= 1.0f && ctl::checkImgSize((unsigned)sz.w, (unsigned)sz.h, K_maxFuzzBytes).empty());
     check(img.getBuf().size() == (size_t)sz.w * (size_t)sz.h * 4);
 }
 

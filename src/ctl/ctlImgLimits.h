@@ -10,13 +10,14 @@ namespace ctl {
 constexpr unsigned K_IMG_MAX_SIDE = 16384;                   // pixels per side
 constexpr unsigned long long K_IMG_MAX_BYTES = 256ull << 20; // decoded RGBA bytes
 
-// "" when a w x h picture is within the limits, else the reason.
-inline string checkImgSize(unsigned long long w, unsigned long long h)
+// "" when a w x h picture is within the limits (maxBytes of RGBA at
+// most), else the reason.
+inline string checkImgSize(unsigned long long w, unsigned long long h, unsigned long long maxBytes = K_IMG_MAX_BYTES)
 {
-    if (w <= K_IMG_MAX_SIDE && h <= K_IMG_MAX_SIDE && w * h * 4 <= K_IMG_MAX_BYTES)
+    if (w <= K_IMG_MAX_SIDE && h <= K_IMG_MAX_SIDE && w * h * 4 <= maxBytes)
         return "";
     return "image too large [" + v2s(w) + "x" + v2s(h) + "], limit is " + v2s(K_IMG_MAX_SIDE) + " pixels per side and " +
-           v2s(K_IMG_MAX_BYTES >> 20) + " MiB of RGBA";
+           v2s(maxBytes >> 20) + " MiB of RGBA";
 }
 
 } // namespace ctl

@@ -54,7 +54,7 @@ bool readWhole(const string& sFile, std::vector<unsigned char>& bytes)
 
 } // namespace
 
-bool CFormatAdp_stb::decode(VoImg& img, const unsigned char* p, size_t n)
+bool CFormatAdp_stb::decode(VoImg& img, const unsigned char* p, size_t n, unsigned long long maxBytes)
 {
     if (n == 0 || n > (size_t)std::numeric_limits<int>::max()) {
         logLoadErr(n == 0 ? "empty file" : "file too large");
@@ -70,7 +70,7 @@ bool CFormatAdp_stb::decode(VoImg& img, const unsigned char* p, size_t n)
         logLoadErr(string("not a readable JPEG, BMP or TGA file (") + stbi_failure_reason() + ")");
         return false;
     }
-    const string sTooLarge = checkImgSize((unsigned)w, (unsigned)h);
+    const string sTooLarge = checkImgSize((unsigned)w, (unsigned)h, maxBytes ? maxBytes : K_IMG_MAX_BYTES);
     if (!sTooLarge.empty()) {
         logLoadErr(sTooLarge);
         return false;

@@ -17,8 +17,9 @@ public:
     bool saveFile(const VoImg& img, const string& sFile) const override;
 
     // Decodes a whole file already in memory into img; false (logged,
-    // img unchanged) on any failure.
-    static bool decode(VoImg& img, const unsigned char* p, size_t n);
+    // img unchanged) on any failure, also for a picture of more than
+    // maxBytes of RGBA (0: the usual limit).
+    static bool decode(VoImg& img, const unsigned char* p, size_t n, unsigned long long maxBytes = 0);
     // The extensions the reader serves.
     static const char* extensions() { return "jpg jpeg jpe bmp tga"; }
 };

@@ -73,7 +73,7 @@ protected:
     {
         size_t n = 0;
         for (size_t i = 0; i + 3 < m_px.size(); i += 4)
-            n += votest::colorNear(Rgba{m_px[i], m_px[i + 1], m_px[i + 2], m_px[i + 3]}, c, tol) ? 1 : 0;
+            n += votest::colorNear(Rgba{m_px[i], m_px[i + 1], m_px[i + 2], m_px[i + 3]}, c, tol) ? 1u : 0u;
         return n;
     }
     string write(const string& sName, const string& sText) { return votest::writeTestFile("model_fimg_" + sName, sText); }
