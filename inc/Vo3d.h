@@ -113,6 +113,9 @@ public:
     explicit VoTexture(const string& sFile);
     explicit VoTexture(const VoImg& rImg);
     virtual ~VoTexture() {}
+    // Binds the texture for the draws that follow; one whose image did not
+    // load (or upload) binds the default white texture instead, so the
+    // material's own colour shows.
     virtual void draw() const;
     // Whether the device texture is valid (decoded and uploaded): false when
     // there is no device texture or its image did not load.
