@@ -70,6 +70,11 @@ bool CFormatAdp_stb::decode(VoImg& img, const unsigned char* p, size_t n, unsign
         logLoadErr(string("not a readable JPEG, BMP or TGA file (") + stbi_failure_reason() + ")");
         return false;
     }
+    if (w <= 0 || h <= 0) {
+        // The decoder lets a BMP file of height 0 through: a picture without pixels.
+        logLoadErr("empty picture [" + v2s(w) + "x" + v2s(h) + "]");
+        return false;
+    }
     const string sTooLarge = checkImgSize((unsigned)w, (unsigned)h, maxBytes ? maxBytes : K_IMG_MAX_BYTES);
     if (!sTooLarge.empty()) {
         logLoadErr(sTooLarge);

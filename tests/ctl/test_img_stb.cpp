@@ -215,6 +215,8 @@ TEST(ImgStb, BrokenOrOversizedFilesAreRefused)
 {
     Bytes huge = bmp24(1, 1, {});
     huge[18] = 0x20, huge[19] = 0x4E; // width 20000
+    Bytes flat = bmp24(3, 1, {});
+    flat[22] = 0; // height 0: the decoder would hand back a picture without pixels
     Bytes truncated = cat({K_soi, dqtAllOnes(), K_sof2});
     struct {
         const char* sName;
@@ -223,6 +225,7 @@ TEST(ImgStb, BrokenOrOversizedFilesAreRefused)
     } cases[] = {
         {"ctl_stb_huge.bmp", huge, "Load VoImg Failed: --image too large [20000x1], limit is 16384 pixels per side"},
         {"ctl_stb_empty.tga", {}, "Load VoImg Failed: --empty file"},
+        {"ctl_stb_flat.bmp", flat, "Load VoImg Failed: --empty picture [3x0]"},
         {"ctl_stb_text.jpg", {'h', 'e', 'l', 'l', 'o'}, "Load VoImg Failed: --not a readable JPEG, BMP or TGA file ("},
         {"ctl_stb_cut.jpg", truncated, "Load VoImg Failed: --"},
     };
