@@ -7,7 +7,6 @@
 #include "CtlTestPaths.h"
 #include "LogCapture.h"
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
 #include <gtest/gtest.h>
