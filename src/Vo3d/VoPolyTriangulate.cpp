@@ -119,21 +119,17 @@ bool CPolyTriangulator::crossesItself() const
     return false;
 }
 
-bool CPolyTriangulator::isEar(size_t k, bool isFlatOK) const
+bool CPolyTriangulator::isEar(uint32_t i, bool isFlat) const
 {
-    const size_t nRing = m_ring.size();
-    const uint32_t iA = m_ring[(k + nRing - 1) % nRing], iB = m_ring[k], iC = m_ring[(k + 1) % nRing];
-    const glm::dvec2 &a = m_pt2[iA], &b = m_pt2[iB], &c = m_pt2[iC];
+    const uint32_t iA = m_prev[i], iC = m_next[i];
+    const glm::dvec2 &a = m_pt2[iA], &b = m_pt2[i], &c = m_pt2[iC];
     const double area = cross2(a, b, c);
-    if (isFlatOK ? std::fabs(area) > m_eps : area <= m_eps)
+    if (isFlat)
+        return std::fabs(area) <= m_eps;
+    if (area <= m_eps)
         return false;
-    if (isFlatOK)
-        return true; // a straight corner adds no area: cutting it changes nothing covered
-    for (size_t j = 0; j < nRing; j++) {
-        const uint32_t i = m_ring[j];
-        if (i == iA || i == iB || i == iC)
-            continue;
-        const glm::dvec2& p = m_pt2[i];
+    for (uint32_t j = m_next[iC]; j != iA; j = m_next[j]) {
+        const glm::dvec2& p = m_pt2[j];
         if (p == a || p == b || p == c)
             continue; // a corner repeated at the same place (bridged holes) does not block
         if (cross2(a, b, p) >= 0.0 && cross2(b, c, p) >= 0.0 && cross2(c, a, p) >= 0.0)
@@ -144,25 +140,38 @@ bool CPolyTriangulator::isEar(size_t k, bool isFlatOK) const
 
 bool CPolyTriangulator::clipEars(std::vector<TTri>& tris)
 {
-    const size_t n = m_pt2.size();
-    m_ring.resize(n);
-    for (size_t i = 0; i < n; i++)
-        m_ring[i] = (uint32_t)i;
-    size_t k = 0;
-    while (m_ring.size() > 3) {
-        const size_t nRing = m_ring.size();
-        size_t found = nRing;
-        for (size_t step = 0; step < nRing && found == nRing; step++)
-            found = isEar((k + step) % nRing, false) ? (k + step) % nRing : nRing;
-        for (size_t step = 0; step < nRing && found == nRing; step++)
-            found = isEar((k + step) % nRing, true) ? (k + step) % nRing : nRing;
-        if (found == nRing)
-            return false; // crosses itself: no corner can be cut
-        tris.push_back(TTri{m_ring[(found + nRing - 1) % nRing], m_ring[found], m_ring[(found + 1) % nRing]});
-        m_ring.erase(m_ring.begin() + (std::ptrdiff_t)found);
-        k = found % m_ring.size();
+    const uint32_t n = (uint32_t)m_pt2.size();
+    m_prev.resize(n);
+    m_next.resize(n);
+    m_isEar.resize(n);
+    for (uint32_t i = 0; i < n; i++) {
+        m_prev[i] = (i + n - 1) % n;
+        m_next[i] = (i + 1) % n;
     }
-    tris.push_back(TTri{m_ring[0], m_ring[1], m_ring[2]});
+    for (uint32_t i = 0; i < n; i++)
+        m_isEar[i] = isEar(i, false);
+    uint32_t cur = 0;
+    for (uint32_t left = n; left > 3; left--) {
+        // The next ear from cur on; else a straight corner; else the
+        // polygon crosses itself.
+        uint32_t i = cur, steps = 0;
+        while (!m_isEar[i] && steps++ < left)
+            i = m_next[i];
+        if (!m_isEar[i]) {
+            for (steps = 0; !isEar(i, true) && steps < left; steps++)
+                i = m_next[i];
+            if (steps == left)
+                return false;
+        }
+        const uint32_t iA = m_prev[i], iC = m_next[i];
+        tris.push_back(TTri{iA, i, iC});
+        m_next[iA] = iC;
+        m_prev[iC] = iA;
+        m_isEar[iA] = isEar(iA, false);
+        m_isEar[iC] = isEar(iC, false);
+        cur = iC;
+    }
+    tris.push_back(TTri{m_prev[cur], cur, m_next[cur]});
     return true;
 }
 

@@ -42,15 +42,19 @@ private:
     bool clipEars(std::vector<TTri>& tris);
     // Whether two edges that share no corner cross each other.
     bool crossesItself() const;
-    // Whether corner k of the ring can be cut: convex (or, with
-    // isFlatOK, straight) and no other corner in its triangle.
-    bool isEar(size_t k, bool isFlatOK) const;
+    // Whether corner i can be cut: convex and no other corner in its
+    // triangle; or, with isFlat, a straight corner (it adds no area).
+    bool isEar(uint32_t i, bool isFlat) const;
     double m_eps = 0.0; // twice the area below which a corner counts as straight
     static void fan(size_t n, std::vector<TTri>& tris);
 
     // Working state of one run, kept so that its memory is reused.
     std::vector<glm::dvec2> m_pt2;  // corners in the plane
-    std::vector<uint32_t> m_ring;   // corners not clipped yet, in order
+    // The corners not cut yet, as a ring: their neighbours, and whether
+    // each is an ear (kept up to date for the two neighbours of each cut,
+    // so the whole clipping takes O(n^2) steps).
+    std::vector<uint32_t> m_prev, m_next;
+    std::vector<char> m_isEar;
     bool m_hasUsedFan = false;
 };
 
