@@ -3,6 +3,7 @@
 
 #include <glm/geometric.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -285,16 +286,24 @@ void VoModelLoaderFull::readFace(size_t lnCnt, const char* p, const char* e)
         return;
     }
     m_cornerPos.resize(m_corners.size());
-    for (size_t i = 0; i < m_corners.size(); i++)
+    bool hasAllNormals = true;
+    for (size_t i = 0; i < m_corners.size(); i++) {
         m_cornerPos[i] = m_meshData.m_verts.getAry()[m_corners[i].m_vi];
-    m_triangulator.run(m_cornerPos.data(), m_cornerPos.size(), m_tris);
-    addGenNormals(CPolyTriangulator::newellNormal(m_cornerPos.data(), m_cornerPos.size()));
+        hasAllNormals = hasAllNormals && m_corners[i].m_ni != K_genIdx;
+    }
+    if (!hasAllNormals)
+        addGenNormals(CPolyTriangulator::newellNormal(m_cornerPos.data(), m_cornerPos.size()));
     std::vector<TMeshData::TFaceIdx>& tris = curPart().m_tris;
+    if (m_corners.size() == 3) {
+        tris.emplace_back();
+        std::copy(m_corners.begin(), m_corners.end(), tris.back().m_verts);
+        return;
+    }
+    m_triangulator.run(m_cornerPos.data(), m_cornerPos.size(), m_tris);
     for (const CPolyTriangulator::TTri& tri : m_tris) {
-        TMeshData::TFaceIdx f;
+        tris.emplace_back();
         for (size_t k = 0; k < 3; k++)
-            f.m_verts[k] = m_corners[tri[k]];
-        tris.push_back(f);
+            tris.back().m_verts[k] = m_corners[tri[k]];
     }
 }
 
