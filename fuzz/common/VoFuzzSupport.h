@@ -13,6 +13,7 @@
 #include <core/VoRenderAdpStd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #ifndef VOFUZZ_DATA_DIR
@@ -71,6 +72,12 @@ inline void checkPacked(const TMeshData& m)
         check((p.isIdx32() ? (size_t)p.m_pIdx32[i] : (size_t)p.m_pIdx16[i]) < nIdxRange);
 }
 
+template <class T> bool sameBits(const SafeAry<T>& a, const SafeAry<T>& b)
+{
+    return a.size() == b.size() &&
+           (a.size() == 0 || std::memcmp(a.getAry().data(), b.getAry().data(), a.size() * sizeof(T)) == 0);
+}
+
 class CFuzzLoader : public VoModelLoader {
 public:
     CFuzzLoader() { m_sPath = VOFUZZ_DATA_DIR; }
@@ -82,6 +89,16 @@ public:
     {
         check(m_models.size() == m_nCuts && m_info.m_N_face == m_nCutFaces && m_subMeshFaceStart == m_nCutFaces);
         checkTables();
+    }
+    // The same reading result as other's: models, cut faces and the
+    // working mesh bit for bit.
+    bool isSameAs(const CFuzzLoader& other) const
+    {
+        return m_models.size() == other.m_models.size() && m_nCutFaces == other.m_nCutFaces &&
+               sameBits(m_meshData.m_verts, other.m_meshData.m_verts) &&
+               sameBits(m_meshData.m_texCords, other.m_meshData.m_texCords) &&
+               sameBits(m_meshData.m_normals, other.m_meshData.m_normals) &&
+               sameBits(m_meshData.m_faces, other.m_meshData.m_faces);
     }
     void checkTables() const
     {
@@ -111,8 +128,16 @@ private:
 inline void runObj(const uint8_t* pData, size_t n)
 {
     CFuzzLoader ldr;
-    ldr.obj(pData, n);
+    ldr.m_cfg.m_isThreaded = false;
+    const bool isOK = ldr.obj(pData, n);
     ldr.checkAfterObj();
+    // The two-thread reading, in batches of a few lines, reads the same.
+    CFuzzLoader ldr2;
+    ldr2.m_cfg.m_isThreaded = true;
+    ldr2.m_cfg.m_batchLines = 1 + n % 5;
+    check(ldr2.obj(pData, n) == isOK);
+    ldr2.checkAfterObj();
+    check(ldr2.isSameAs(ldr));
 }
 
 inline void runMtl(const uint8_t* pData, size_t n)
