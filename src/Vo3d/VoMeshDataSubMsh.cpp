@@ -174,13 +174,13 @@ void VoMeshData::getSubMesh(TMeshData& mesh, size_t faceStrt, size_t N) const
     const size_t faceEnd = faceStrt < faces.size() ? faceStrt + std::min(N, faces.size() - faceStrt) : faceStrt;
     CSubMeshHelper helper(faces, faceStrt, faceEnd);
     // The new faces are appended as addTrian appends them (default faces,
-    // corner 3 stays (0, 0, 0)), written in place.
+    // corner 3 stays (0, 0, 0)), each written in place while in cache.
     vector<TFaceIdx>& rOut = mesh.m_faces.getAry();
-    const size_t outStrt = rOut.size();
-    rOut.resize(outStrt + (faceEnd - faceStrt));
-    TFaceIdx* pOut = rOut.data() + outStrt;
-    for (size_t i = faceStrt; i < faceEnd; i++)
-        helper.addTranslateFace(faces[i], *pOut++);
+    rOut.reserve(rOut.size() + (faceEnd - faceStrt));
+    for (size_t i = faceStrt; i < faceEnd; i++) {
+        rOut.emplace_back();
+        helper.addTranslateFace(faces[i], rOut.back());
+    }
     copyLinked(m_verts, helper.m_vTab, mesh.m_verts);
     copyLinked(m_texCords, helper.m_tTab, mesh.m_texCords);
     copyLinked(m_normals, helper.m_nTab, mesh.m_normals);
