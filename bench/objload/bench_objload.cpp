@@ -19,9 +19,12 @@
 // First as Google benchmarks (median of 15 repetitions, interleaved in
 // random order), then as rounds (--vo_rounds, default 9): every round loads
 // with each reader once, back to back, and gives each reader's ratio to
-// tinyobj's time of the same round, in wall-clock time and in CPU time of
-// the process (both threads). The medians over the rounds are printed at
-// the end: robust when the speed of a shared machine drifts.
+// tinyobj's time of the same round, in wall-clock time, in CPU time of the
+// process (both threads) and against the larger CPU time of the two
+// threads (what wall time tends to on a machine with a core free). The
+// medians over the rounds are printed at the end: robust when the speed of
+// a shared machine drifts. (The Google benchmarks' CPU column is the calling
+// thread's CPU time.)
 //
 // --vo_profile=KIND[:N] only runs N (default 10) loads of one kind (parse,
 // gl, gl2t, tiny), for a profiler.
@@ -218,10 +221,10 @@ struct TKind {
     size_t (*m_load)();
 };
 
-double processCpuSec()
+double cpuSec(clockid_t clk)
 {
     timespec ts;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    clock_gettime(clk, &ts);
     return (double)ts.tv_sec + (double)ts.tv_nsec * 1e-9;
 }
 
@@ -250,35 +253,41 @@ void runRounds(const std::vector<TKind>& kinds, int nRounds)
 {
     const std::string sLoadBefore = loadAvg();
     const size_t nK = kinds.size();
-    std::vector<std::vector<double>> wall(nK), cpu(nK), rWall(nK), rCpu(nK);
+    std::vector<std::vector<double>> wall(nK), cpu(nK), cpuMain(nK), rWall(nK), rCpu(nK), rMain(nK);
     for (int r = 0; r < nRounds; r++) {
-        std::vector<double> w(nK), c(nK);
+        std::vector<double> w(nK), c(nK), cm(nK);
         for (size_t j = 0; j < nK; j++) {
             const size_t k = (j + (size_t)r) % nK;
-            const double c0 = processCpuSec();
+            const double c0 = cpuSec(CLOCK_PROCESS_CPUTIME_ID), cm0 = cpuSec(CLOCK_THREAD_CPUTIME_ID);
             const auto t0 = std::chrono::steady_clock::now();
             if (kinds[k].m_load() == 0)
                 std::printf("%s: load failed\n", kinds[k].m_sName);
             w[k] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-            c[k] = processCpuSec() - c0;
+            c[k] = cpuSec(CLOCK_PROCESS_CPUTIME_ID) - c0;
+            cm[k] = cpuSec(CLOCK_THREAD_CPUTIME_ID) - cm0;
         }
         for (size_t k = 0; k < nK; k++) {
             wall[k].push_back(w[k]);
             cpu[k].push_back(c[k]);
+            cpuMain[k].push_back(cm[k]);
             rWall[k].push_back(w[nK - 1] / w[k]);
             rCpu[k].push_back(c[nK - 1] / c[k]);
+            rMain[k].push_back(c[nK - 1] / std::max(cm[k], c[k] - cm[k]));
         }
     }
     std::printf("\n%d rounds of back-to-back loads (load average before: %s, after: %s)\n", nRounds,
                 sLoadBefore.c_str(), loadAvg().c_str());
-    std::printf("%-22s %10s %10s %12s %12s %14s %14s\n", "reader", "wall ms", "CPU ms", "MB/s wall", "MB/s CPU",
-                "x tiny (wall)", "x tiny (CPU)");
+    std::printf("%-22s %9s %9s %9s %10s %10s %13s %13s %13s\n", "reader", "wall ms", "CPU ms", "main ms",
+                "MB/s wall", "MB/s CPU", "x tiny wall", "x tiny CPU", "x tiny crit");
     for (size_t k = 0; k < nK; k++) {
         const double mw = median(wall[k]), mc = median(cpu[k]);
-        std::printf("%-22s %10.1f %10.1f %12.1f %12.1f %14.2f %14.2f\n", kinds[k].m_sName, mw * 1e3, mc * 1e3,
-                    (double)l_fileSize / mw / 1e6, (double)l_fileSize / mc / 1e6, median(rWall[k]), median(rCpu[k]));
+        std::printf("%-22s %9.1f %9.1f %9.1f %10.1f %10.1f %13.2f %13.2f %13.2f\n", kinds[k].m_sName, mw * 1e3,
+                    mc * 1e3, median(cpuMain[k]) * 1e3, (double)l_fileSize / mw / 1e6, (double)l_fileSize / mc / 1e6,
+                    median(rWall[k]), median(rCpu[k]), median(rMain[k]));
     }
-    std::printf("(ratios: medians over the rounds of tinyobj's time / the reader's time in the same round)\n");
+    std::printf("(x tiny: medians over the rounds of tinyobj's time / the reader's time in the same round.\n"
+                " CPU: of the process, both threads; main: of the calling thread. crit: tinyobj's CPU time / the\n"
+                " larger CPU time of the two threads, the wall-clock ratio when each thread has a core of its own)\n");
 }
 
 std::vector<TKind> allKinds(bool hasGL)

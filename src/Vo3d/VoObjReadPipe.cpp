@@ -15,14 +15,29 @@ namespace Vo3d {
 
 namespace {
 
+// The sizes of a mesh's arrays.
+struct TArySizes {
+    size_t m_nVert = 0, m_nTexCo = 0, m_nNorm = 0, m_nFace = 0;
+    TArySizes() {}
+    explicit TArySizes(const TMeshData& m)
+        : m_nVert(m.m_verts.size()), m_nTexCo(m.m_texCords.size()), m_nNorm(m.m_normals.size()),
+          m_nFace(m.m_faces.size())
+    {
+    }
+};
+
 // A line the calling thread acts on, with the sizes the batch's arrays had
 // when it was read.
 struct TObjEvent {
     enum TE_kind { K_err, K_mtllib, K_usemtl, K_object };
     TE_kind m_kind = K_err;
     string m_s; // message, file or name
-    size_t m_nVert = 0, m_nTexCo = 0, m_nNorm = 0, m_nFace = 0;
+    TArySizes m_at;
 };
+
+// Room for about n elements (and an eighth more), so that a batch's arrays
+// do not grow step by step.
+template <class T> void reserveRoom(SafeAry<T>& a, size_t n) { a.getAry().reserve(n + n / 8); }
 
 // What the worker read from one run of lines.
 struct TObjBatch {
@@ -52,10 +67,7 @@ private:
         TObjEvent ev;
         ev.m_kind = kind;
         ev.m_s = s;
-        ev.m_nVert = m_pMesh->m_verts.size();
-        ev.m_nTexCo = m_pMesh->m_texCords.size();
-        ev.m_nNorm = m_pMesh->m_normals.size();
-        ev.m_nFace = m_pMesh->m_faces.size();
+        ev.m_at = TArySizes(*m_pMesh);
         m_pBatch->m_events.push_back(std::move(ev));
     }
 
@@ -111,12 +123,19 @@ private:
 void parseBatches(CLineReader& rd, size_t batchLines, CBatchQueue& q)
 {
     CRecordSink sink;
+    TArySizes last; // of the previous batch: the next one is about alike
     for (;;) {
         std::unique_ptr<TObjBatch> p(new TObjBatch);
+        TMeshData& m = p->m_mesh;
+        reserveRoom(m.m_verts, last.m_nVert);
+        reserveRoom(m.m_texCords, last.m_nTexCo);
+        reserveRoom(m.m_normals, last.m_nNorm);
+        reserveRoom(m.m_faces, last.m_nFace);
         sink.start(*p);
         const size_t lnEnd = rd.lnCnt() + batchLines;
         p->m_result = parseObjLines(rd, sink, lnEnd < rd.lnCnt() ? SIZE_MAX : lnEnd, p->m_isNumOK);
         const bool isLast = p->m_result != K_objRead_pause;
+        last = TArySizes(m);
         if (!q.push(std::move(p)) || isLast)
             return;
     }
@@ -145,23 +164,22 @@ public:
     explicit CObjReplay(VoModelLoader& ldr) : m_ldr(ldr) {}
     void replay(TObjBatch& b)
     {
-        const TMeshData& m = b.m_mesh;
-        const size_t nV = m.m_verts.size(), nT = m.m_texCords.size(), nN = m.m_normals.size(), nF = m.m_faces.size();
+        const TArySizes all(b.m_mesh);
         for (const TObjEvent& ev : b.m_events) {
-            appendUpTo(b.m_mesh, ev.m_nVert, ev.m_nTexCo, ev.m_nNorm, ev.m_nFace);
+            appendUpTo(b.m_mesh, ev.m_at);
             act(ev);
         }
-        appendUpTo(b.m_mesh, nV, nT, nN, nF);
+        appendUpTo(b.m_mesh, all);
     }
 
 private:
-    void appendUpTo(TMeshData& src, size_t nV, size_t nT, size_t nN, size_t nF)
+    void appendUpTo(TMeshData& src, const TArySizes& end)
     {
         TMeshData& dst = m_ldr.m_meshData;
-        appendRun(dst.m_verts, src.m_verts, m_posV, nV);
-        appendRun(dst.m_texCords, src.m_texCords, m_posT, nT);
-        appendRun(dst.m_normals, src.m_normals, m_posN, nN);
-        appendRun(dst.m_faces, src.m_faces, m_posF, nF);
+        appendRun(dst.m_verts, src.m_verts, m_posV, end.m_nVert);
+        appendRun(dst.m_texCords, src.m_texCords, m_posT, end.m_nTexCo);
+        appendRun(dst.m_normals, src.m_normals, m_posN, end.m_nNorm);
+        appendRun(dst.m_faces, src.m_faces, m_posF, end.m_nFace);
     }
     void act(const TObjEvent& ev)
     {
