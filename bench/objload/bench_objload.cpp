@@ -1,7 +1,7 @@
 // OBJ loading throughput: the engine's reader against tinyobjloader, on one
 // generated file, in one run.
 //
-//   bench_objload [--vo_rounds=N] [--vo_profile=KIND[:N]] [benchmark options]
+//   bench_objload [--vo_rounds=N] [--vo_cold=1] [--vo_profile=KIND[:N]] [benchmark options]
 //
 // Writes objload_752k.obj and objload_752k.mtl to the build folder (unless
 // the OBJ file is already there): 74 tori, 752,104 "v/t/n" triangles, about
@@ -26,6 +26,13 @@
 // a shared machine drifts. (The Google benchmarks' CPU column is the calling
 // thread's CPU time.)
 //
+// --vo_cold=1 hands free memory back to the system (malloc_trim) before
+// every load of the rounds, so that each load finds the heap as the first
+// load of a program does and pays for touching fresh pages (costly in a
+// virtual machine: the driver alone fills about 77 MB of new buffers here).
+// Without it, loads find pages freed by the loads before them, as repeated
+// loads of one program do.
+//
 // --vo_profile=KIND[:N] only runs N (default 10) loads of one kind (parse,
 // gl, gl2t, tiny), for a profiler.
 #include "Vo3d/VoModelLoader.h"
@@ -42,6 +49,7 @@
 #include <benchmark/benchmark.h>
 #include <tiny_obj_loader.h>
 
+#include <malloc.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -249,7 +257,7 @@ std::string loadAvg()
 
 // nRounds rounds; in each, every kind loads once (the order rotates from
 // round to round), the last kind being the reference.
-void runRounds(const std::vector<TKind>& kinds, int nRounds)
+void runRounds(const std::vector<TKind>& kinds, int nRounds, bool isCold)
 {
     const std::string sLoadBefore = loadAvg();
     const size_t nK = kinds.size();
@@ -258,6 +266,10 @@ void runRounds(const std::vector<TKind>& kinds, int nRounds)
         std::vector<double> w(nK), c(nK), cm(nK);
         for (size_t j = 0; j < nK; j++) {
             const size_t k = (j + (size_t)r) % nK;
+            // Cold: free memory goes back to the system first, so that every
+            // load finds the heap as a program's first load does.
+            if (isCold)
+                malloc_trim(0);
             const double c0 = cpuSec(CLOCK_PROCESS_CPUTIME_ID), cm0 = cpuSec(CLOCK_THREAD_CPUTIME_ID);
             const auto t0 = std::chrono::steady_clock::now();
             if (kinds[k].m_load() == 0)
@@ -275,8 +287,8 @@ void runRounds(const std::vector<TKind>& kinds, int nRounds)
             rMain[k].push_back(c[nK - 1] / std::max(cm[k], c[k] - cm[k]));
         }
     }
-    std::printf("\n%d rounds of back-to-back loads (load average before: %s, after: %s)\n", nRounds,
-                sLoadBefore.c_str(), loadAvg().c_str());
+    std::printf("\n%d rounds of back-to-back loads%s (load average before: %s, after: %s)\n", nRounds,
+                isCold ? ", cold heap" : "", sLoadBefore.c_str(), loadAvg().c_str());
     std::printf("%-22s %9s %9s %9s %10s %10s %13s %13s %13s\n", "reader", "wall ms", "CPU ms", "main ms",
                 "MB/s wall", "MB/s CPU", "x tiny wall", "x tiny CPU", "x tiny crit");
     for (size_t k = 0; k < nK; k++) {
@@ -398,6 +410,7 @@ int main(int argc, char** argv)
     std::vector<char*> args(argv, argv + argc);
     const std::string sProfile = takeArg(args, "vo_profile");
     const std::string sRounds = takeArg(args, "vo_rounds");
+    const bool isCold = takeArg(args, "vo_cold") == "1";
     const int nRounds = sRounds.empty() ? 9 : std::max(1, std::atoi(sRounds.c_str()));
 #ifdef VOBENCH_HAS_EGL
     const bool hasGL = startEngine();
@@ -426,7 +439,7 @@ int main(int argc, char** argv)
         if (theirs > 0 && m.second > 0)
             std::printf("median MB/s (wall clock): %-22s %8.1f  x tinyobj %.2f\n", m.first.c_str(), m.second,
                         m.second / theirs);
-    runRounds(allKinds(hasGL), nRounds);
+    runRounds(allKinds(hasGL), nRounds, isCold);
 #ifdef VOBENCH_HAS_EGL
     stopEngine();
 #endif
