@@ -189,6 +189,11 @@ protected:
 class VoEng {
 public:
     struct TCfg {
+        // VoModel::loadFile reads an OBJ file with one worker thread beside
+        // the calling one (see VoModelLoader.h): same models, same log lines
+        // in the same order, every GL call still on the calling thread.
+        // Off by default: the engine otherwise creates no threads.
+        bool m_isLoadThreaded = false;
     } m_cfg;
 
     VoEng();

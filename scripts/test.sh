@@ -48,7 +48,7 @@ build build/asan -DCMAKE_BUILD_TYPE=Debug -DVOENG_SANITIZE=address -DVOENG_BUILD
 run_ctest --test-dir build/asan -j "$JOBS"
 
 # The concurrency tests (ctest label "tsan"); only their executables are built.
-TSAN_TARGETS=(scene_draw_mutex)
+TSAN_TARGETS=(scene_draw_mutex model_obj_threaded)
 stage "ThreadSanitizer build (concurrency tests)"
 configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DVOENG_SANITIZE=thread -DVOENG_BUILD_TOOLS=OFF
 cmake --build build/tsan -j "$JOBS" --target "${TSAN_TARGETS[@]}"

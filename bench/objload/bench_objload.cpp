@@ -1,22 +1,40 @@
 // OBJ loading throughput: the engine's reader against tinyobjloader, on one
 // generated file, in one run.
 //
-//   bench_objload [benchmark options]
+//   bench_objload [--vo_rounds=N] [--vo_cold=1] [--vo_profile=KIND[:N]] [benchmark options]
 //
-// Writes objload_big.obj and objload_big.mtl to the build folder (unless
-// the OBJ file is already there), then measures, each as
-// the median of 15 repetitions after warm-up (repetitions interleaved in
-// random order), in MB/s of the OBJ file:
+// Writes objload_752k.obj and objload_752k.mtl to the build folder (unless
+// the OBJ file is already there): 74 tori, 752,104 "v/t/n" triangles, about
+// 80 MB, no textures. Then measures, in MB/s of the OBJ file:
 //   - VoEng_load: VoModelLoader::loadFile as VoModel::loadFile runs it, with
 //     OBJ and MTL parsing, one sub-mesh per object and its GPU-ready
 //     interleaved vertex and index buffers (CMeshAdpStd::packMesh); the
 //     upload is left out (no graphics context);
-//   - VoEng_loadFile_GL (when a headless GL context can be made):
-//     VoModel::loadFile itself, uploads to Mesa's software driver included;
+//   - VoEng_loadFile_GL (when a headless GL context can be made): what a
+//     user waits for: VoModel::loadFile with the engine started, through the
+//     upload of every buffer (glFinish) and the release of the model;
+//   - VoEng_loadFile_GL_2T: the same with the engine's two-thread reading
+//     switched on (VoEng::TCfg::m_isLoadThreaded);
 //   - tinyobj_LoadObj: tinyobjloader's classic LoadObj, triangulation on.
-// The ratio VoEng_load / tinyobj_LoadObj is printed at the end, from those
-// medians and from 15 back-to-back pairs of loads (robust when the speed of
-// a shared machine drifts).
+// First as Google benchmarks (median of 15 repetitions, interleaved in
+// random order), then as rounds (--vo_rounds, default 9): every round loads
+// with each reader once, back to back, and gives each reader's ratio to
+// tinyobj's time of the same round, in wall-clock time, in CPU time of the
+// process (both threads) and against the larger CPU time of the two
+// threads (what wall time tends to on a machine with a core free). The
+// medians over the rounds are printed at the end: robust when the speed of
+// a shared machine drifts. (The Google benchmarks' CPU column is the calling
+// thread's CPU time.)
+//
+// --vo_cold=1 hands free memory back to the system (malloc_trim) before
+// every load of the rounds, so that each load finds the heap as the first
+// load of a program does and pays for touching fresh pages (costly in a
+// virtual machine: the driver alone fills about 77 MB of new buffers here).
+// Without it, loads find pages freed by the loads before them, as repeated
+// loads of one program do.
+//
+// --vo_profile=KIND[:N] only runs N (default 10) loads of one kind (parse,
+// gl, gl2t, tiny), for a profiler.
 #include "Vo3d/VoModelLoader.h"
 #include "VoObjWriter.h"
 
@@ -24,16 +42,22 @@
 
 #ifdef VOBENCH_HAS_EGL
 #include "VoHostEGL.h"
+
+#include <GLES2/gl2.h>
 #endif
 
 #include <benchmark/benchmark.h>
 #include <tiny_obj_loader.h>
 
+#include <malloc.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,14 +67,14 @@ using namespace Vo3d;
 namespace {
 
 const std::string K_sDir = VOBENCH_OUT_DIR;
-const std::string K_sObj = K_sDir + "objload_big.obj";
-const char* const K_sMtlName = "objload_big.mtl";
-const int K_objNum = 64;
+const std::string K_sObj = K_sDir + "objload_752k.obj";
+const char* const K_sMtlName = "objload_752k.mtl";
+const int K_objNum = 74;
 
 size_t l_fileSize = 0;
 
 //--------------------------------------------------------------------------
-// The test file: K_objNum tori of 4,000 to 20,000 triangles each, "v", "vt"
+// The test file: K_objNum tori of 4,000 to 16,200 triangles each, "v", "vt"
 // and "vn" lines with six decimals, "v/t/n" faces, four materials.
 //--------------------------------------------------------------------------
 std::string makeObjText()
@@ -63,7 +87,7 @@ std::string makeObjText()
     unsigned seed = 12345;
     for (int k = 0; k < K_objNum; k++) {
         seed = seed * 1103515245u + 12345u;
-        const int trians = 4000 + (int)((seed >> 8) % 16001); // 4,000 .. 20,000
+        const int trians = 4000 + (int)((seed >> 8) % 12201); // 4,000 .. 16,200
         const int nv = 40 + (int)((seed >> 4) % 61);
         const int nu = trians / (2 * nv);
         w.object("part_" + std::to_string(k));
@@ -144,6 +168,47 @@ size_t loadTiny()
     return isOK ? shapes.size() : 0;
 }
 
+#ifdef VOBENCH_HAS_EGL
+VoHostEGL* l_pHost = nullptr;
+
+// The engine started on a headless context, current on this thread.
+bool startEngine()
+{
+    l_pHost = voHostCreate(64, 64);
+    if (!l_pHost || !voHostMakeCurrent(l_pHost) || !VoEng::getInstance()->initEng(VOBENCH_SHADER_DIR)) {
+        voHostDestroy(l_pHost);
+        l_pHost = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void stopEngine()
+{
+    if (!l_pHost)
+        return;
+    VoEng::getInstance()->releaseEng();
+    voHostDestroy(l_pHost);
+    l_pHost = nullptr;
+}
+
+// As a user waits for it: load, every buffer on the device, model released.
+template <bool IS_THREADED> size_t loadOursGL()
+{
+    VoEng::getInstance()->m_cfg.m_isLoadThreaded = IS_THREADED;
+    size_t n = 0;
+    {
+        VoModel m;
+        const bool isOK = m.loadFile(K_sObj);
+        glFinish();
+        n = isOK ? m.getChildModels().size() : 0;
+    }
+    glFinish();
+    VoEng::getInstance()->m_cfg.m_isLoadThreaded = false;
+    return n;
+}
+#endif
+
 template <size_t (*LOAD)()> void BM_load(benchmark::State& state)
 {
     size_t nModels = 0;
@@ -153,69 +218,123 @@ template <size_t (*LOAD)()> void BM_load(benchmark::State& state)
             state.SkipWithError("load failed");
     }
     state.counters["models"] = (double)nModels;
-    state.SetBytesProcessed((int64_t)(state.iterations() * l_fileSize));
+    state.SetBytesProcessed(state.iterations() * (int64_t)l_fileSize);
 }
 
-// The ratio measured on back-to-back pairs of loads (tinyobj time / our
-// time), whose median does not drift with the speed of a shared machine.
-double pairedRatio(int nPairs)
+//--------------------------------------------------------------------------
+// Rounds of back-to-back loads.
+//--------------------------------------------------------------------------
+struct TKind {
+    const char* m_sName;
+    size_t (*m_load)();
+};
+
+double cpuSec(clockid_t clk)
 {
-    std::vector<double> ratios;
-    for (int i = 0; i < nPairs; i++) {
-        const auto t0 = std::chrono::steady_clock::now();
-        loadOurs();
-        const auto t1 = std::chrono::steady_clock::now();
-        loadTiny();
-        const auto t2 = std::chrono::steady_clock::now();
-        ratios.push_back(std::chrono::duration<double>(t2 - t1).count() / std::chrono::duration<double>(t1 - t0).count());
-    }
-    std::sort(ratios.begin(), ratios.end());
-    return ratios[ratios.size() / 2];
+    timespec ts;
+    clock_gettime(clk, &ts);
+    return (double)ts.tv_sec + (double)ts.tv_nsec * 1e-9;
 }
 
-#ifdef VOBENCH_HAS_EGL
-void BM_VoEng_loadFile_GL(benchmark::State& state)
+double median(std::vector<double> v)
 {
-    VoHostEGL* pHost = voHostCreate(64, 64);
-    if (!pHost || !voHostMakeCurrent(pHost) || !VoEng::getInstance()->initEng(VOBENCH_SHADER_DIR)) {
-        state.SkipWithError("no GL context");
-        voHostDestroy(pHost);
-        for (auto _ : state) {
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+std::string loadAvg()
+{
+    double a[3] = {0, 0, 0};
+    if (getloadavg(a, 3) != 3)
+        return "?";
+    char s[64];
+    std::snprintf(s, sizeof s, "%.2f %.2f %.2f", a[0], a[1], a[2]);
+    return s;
+}
+
+// nRounds rounds; in each, every kind loads once (the order rotates from
+// round to round), the last kind being the reference.
+void runRounds(const std::vector<TKind>& kinds, int nRounds, bool isCold)
+{
+    const std::string sLoadBefore = loadAvg();
+    const size_t nK = kinds.size();
+    std::vector<std::vector<double>> wall(nK), cpu(nK), cpuMain(nK), rWall(nK), rCpu(nK), rMain(nK);
+    for (int r = 0; r < nRounds; r++) {
+        std::vector<double> w(nK), c(nK), cm(nK);
+        for (size_t j = 0; j < nK; j++) {
+            const size_t k = (j + (size_t)r) % nK;
+            // Cold: free memory goes back to the system first, so that every
+            // load finds the heap as a program's first load does.
+            if (isCold)
+                malloc_trim(0);
+            const double c0 = cpuSec(CLOCK_PROCESS_CPUTIME_ID), cm0 = cpuSec(CLOCK_THREAD_CPUTIME_ID);
+            const auto t0 = std::chrono::steady_clock::now();
+            if (kinds[k].m_load() == 0)
+                std::printf("%s: load failed\n", kinds[k].m_sName);
+            w[k] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            c[k] = cpuSec(CLOCK_PROCESS_CPUTIME_ID) - c0;
+            cm[k] = cpuSec(CLOCK_THREAD_CPUTIME_ID) - cm0;
         }
-        return;
+        for (size_t k = 0; k < nK; k++) {
+            wall[k].push_back(w[k]);
+            cpu[k].push_back(c[k]);
+            cpuMain[k].push_back(cm[k]);
+            rWall[k].push_back(w[nK - 1] / w[k]);
+            rCpu[k].push_back(c[nK - 1] / c[k]);
+            rMain[k].push_back(c[nK - 1] / std::max(cm[k], c[k] - cm[k]));
+        }
     }
-    for (auto _ : state) {
-        VoModel m;
-        if (!m.loadFile(K_sObj))
-            state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(m.getChildModels().size());
+    std::printf("\n%d rounds of back-to-back loads%s (load average before: %s, after: %s)\n", nRounds,
+                isCold ? ", cold heap" : "", sLoadBefore.c_str(), loadAvg().c_str());
+    std::printf("%-22s %9s %9s %9s %10s %10s %13s %13s %13s\n", "reader", "wall ms", "CPU ms", "main ms",
+                "MB/s wall", "MB/s CPU", "x tiny wall", "x tiny CPU", "x tiny crit");
+    for (size_t k = 0; k < nK; k++) {
+        const double mw = median(wall[k]), mc = median(cpu[k]);
+        std::printf("%-22s %9.1f %9.1f %9.1f %10.1f %10.1f %13.2f %13.2f %13.2f\n", kinds[k].m_sName, mw * 1e3,
+                    mc * 1e3, median(cpuMain[k]) * 1e3, (double)l_fileSize / mw / 1e6, (double)l_fileSize / mc / 1e6,
+                    median(rWall[k]), median(rCpu[k]), median(rMain[k]));
     }
-    VoEng::getInstance()->releaseEng();
-    voHostDestroy(pHost);
-    state.SetBytesProcessed((int64_t)(state.iterations() * l_fileSize));
+    std::printf("(x tiny: medians over the rounds of tinyobj's time / the reader's time in the same round.\n"
+                " CPU: of the process, both threads; main: of the calling thread. crit: tinyobj's CPU time / the\n"
+                " larger CPU time of the two threads, the wall-clock ratio when each thread has a core of its own)\n");
 }
+
+std::vector<TKind> allKinds(bool hasGL)
+{
+    std::vector<TKind> kinds;
+    kinds.push_back({"VoEng_load", loadOurs});
+#ifdef VOBENCH_HAS_EGL
+    if (hasGL) {
+        kinds.push_back({"VoEng_loadFile_GL", loadOursGL<false>});
+        kinds.push_back({"VoEng_loadFile_GL_2T", loadOursGL<true>});
+    }
+#else
+    (void)hasGL;
 #endif
+    kinds.push_back({"tinyobj_LoadObj", loadTiny});
+    return kinds;
+}
 
 // Keeps the medians of every benchmark for the closing ratios.
 class CRatioReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> m_median;    // MB/s (wall clock)
-    std::map<std::string, double> m_medianCpu; // CPU time per load, ms
+    std::map<std::string, double> m_median; // MB/s (wall clock)
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs) {
             auto it = r.counters.find("bytes_per_second");
-            if (r.aggregate_name == "median" && it != r.counters.end()) {
+            if (r.aggregate_name == "median" && it != r.counters.end())
                 m_median[r.run_name.function_name] = it->second.value / 1e6;
-                m_medianCpu[r.run_name.function_name] = r.GetAdjustedCPUTime();
-            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
 };
 
-void registerAll()
+void registerAll(bool hasGL)
 {
     // Many short repetitions (one or two loads each) in random order: on a
     // shared machine whose speed drifts, every benchmark samples the same
@@ -227,7 +346,12 @@ void registerAll()
     cfg(benchmark::RegisterBenchmark("VoEng_load", BM_load<loadOurs>));
     cfg(benchmark::RegisterBenchmark("tinyobj_LoadObj", BM_load<loadTiny>));
 #ifdef VOBENCH_HAS_EGL
-    cfg(benchmark::RegisterBenchmark("VoEng_loadFile_GL", BM_VoEng_loadFile_GL));
+    if (hasGL) {
+        cfg(benchmark::RegisterBenchmark("VoEng_loadFile_GL", BM_load<loadOursGL<false>>));
+        cfg(benchmark::RegisterBenchmark("VoEng_loadFile_GL_2T", BM_load<loadOursGL<true>>));
+    }
+#else
+    (void)hasGL;
 #endif
 }
 
@@ -236,6 +360,42 @@ class CQuietLog : public ctl::LogHandler {
 public:
     void logMsgBase(const std::string&) override {}
 };
+
+// Takes "--NAME=VALUE" out of the arguments; empty when absent.
+std::string takeArg(std::vector<char*>& args, const std::string& sName)
+{
+    const std::string sPre = "--" + sName + "=";
+    for (auto it = args.begin(); it != args.end(); ++it) {
+        if (std::strncmp(*it, sPre.c_str(), sPre.size()) == 0) {
+            const std::string v = *it + sPre.size();
+            args.erase(it);
+            return v;
+        }
+    }
+    return std::string();
+}
+
+// --vo_profile=KIND[:N]: N loads of one kind only.
+int runProfile(const std::string& sArg, bool hasGL)
+{
+    const size_t colon = sArg.find(':');
+    const std::string sKind = sArg.substr(0, colon);
+    const int n = colon == std::string::npos ? 10 : std::atoi(sArg.c_str() + colon + 1);
+    const std::map<std::string, std::string> names = {{"parse", "VoEng_load"},
+                                                      {"gl", "VoEng_loadFile_GL"},
+                                                      {"gl2t", "VoEng_loadFile_GL_2T"},
+                                                      {"tiny", "tinyobj_LoadObj"}};
+    auto it = names.find(sKind);
+    for (const TKind& k : allKinds(hasGL)) {
+        if (it == names.end() || it->second != k.m_sName)
+            continue;
+        for (int i = 0; i < n; i++)
+            k.m_load();
+        return 0;
+    }
+    std::fprintf(stderr, "bench_objload: unknown or unavailable kind '%s'\n", sKind.c_str());
+    return 1;
+}
 
 } // namespace
 
@@ -247,15 +407,26 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_objload: cannot write %s\n", K_sObj.c_str());
         return 1;
     }
-    std::printf("OBJ file: %s, %.1f MB (%zu bytes), %d objects\n", K_sObj.c_str(), (double)l_fileSize / 1e6,
-                l_fileSize, K_objNum);
+    std::vector<char*> args(argv, argv + argc);
+    const std::string sProfile = takeArg(args, "vo_profile");
+    const std::string sRounds = takeArg(args, "vo_rounds");
+    const bool isCold = takeArg(args, "vo_cold") == "1";
+    const int nRounds = sRounds.empty() ? 9 : std::max(1, std::atoi(sRounds.c_str()));
+#ifdef VOBENCH_HAS_EGL
+    const bool hasGL = startEngine();
+#else
+    const bool hasGL = false;
+#endif
+    if (!sProfile.empty())
+        return runProfile(sProfile, hasGL);
+    std::printf("OBJ file: %s, %.1f MB (%zu bytes), %d objects%s\n", K_sObj.c_str(), (double)l_fileSize / 1e6,
+                l_fileSize, K_objNum, hasGL ? "" : "; no GL context: the GL figures are left out");
     // Warm-up: file in the page cache, allocator pools touched.
-    loadOurs();
-    loadTiny();
-    registerAll();
+    for (const TKind& k : allKinds(hasGL))
+        k.m_load();
+    registerAll(hasGL);
     // Repetitions of the benchmarks interleave in random order, so that a
     // busy machine or a warmed-up allocator favours none of them.
-    std::vector<char*> args(argv, argv + argc);
     std::string sInterleave = "--benchmark_enable_random_interleaving=true";
     args.insert(args.begin() + 1, &sInterleave[0]);
     int nArgs = (int)args.size();
@@ -263,12 +434,14 @@ int main(int argc, char** argv)
     CRatioReporter rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
     benchmark::Shutdown();
-    const double ours = rep.m_median["VoEng_load"], theirs = rep.m_median["tinyobj_LoadObj"];
-    const double oursCpu = rep.m_medianCpu["VoEng_load"], theirsCpu = rep.m_medianCpu["tinyobj_LoadObj"];
-    if (ours > 0 && theirs > 0 && oursCpu > 0)
-        std::printf("median MB/s (wall clock): VoEng_load %.1f, tinyobj_LoadObj %.1f, ratio %.2f; "
-                    "CPU time ratio %.2f\n",
-                    ours, theirs, ours / theirs, theirsCpu / oursCpu);
-    std::printf("median ratio of 15 back-to-back pairs of loads: %.2f\n", pairedRatio(15));
+    const double theirs = rep.m_median["tinyobj_LoadObj"];
+    for (const auto& m : rep.m_median)
+        if (theirs > 0 && m.second > 0)
+            std::printf("median MB/s (wall clock): %-22s %8.1f  x tinyobj %.2f\n", m.first.c_str(), m.second,
+                        m.second / theirs);
+    runRounds(allKinds(hasGL), nRounds, isCold);
+#ifdef VOBENCH_HAS_EGL
+    stopEngine();
+#endif
     return 0;
 }

@@ -16,6 +16,7 @@
 #include <core/VoRenderAdpStd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #ifndef VOFUZZ_DATA_DIR
@@ -74,6 +75,12 @@ inline void checkPacked(const TMeshData& m)
         check((p.isIdx32() ? (size_t)p.m_pIdx32[i] : (size_t)p.m_pIdx16[i]) < nIdxRange);
 }
 
+template <class T> bool sameBits(const SafeAry<T>& a, const SafeAry<T>& b)
+{
+    return a.size() == b.size() &&
+           (a.size() == 0 || std::memcmp(a.getAry().data(), b.getAry().data(), a.size() * sizeof(T)) == 0);
+}
+
 // Reads with the strict reader (VoModelLoader) or the full one
 // (VoModelLoaderFull) and checks every cut.
 template <class TLoader> class CFuzzLoaderT : public TLoader {
@@ -93,6 +100,16 @@ public:
     {
         check(m_models.size() == m_nCuts && m_info.m_N_face == m_nCutFaces && m_subMeshFaceStart == m_nCutFaces);
         checkTables();
+    }
+    // The same reading result as other's: models, cut faces and the
+    // working mesh bit for bit.
+    bool isSameAs(const CFuzzLoaderT& other) const
+    {
+        return m_models.size() == other.m_models.size() && m_nCutFaces == other.m_nCutFaces &&
+               sameBits(this->m_meshData.m_verts, other.m_meshData.m_verts) &&
+               sameBits(this->m_meshData.m_texCords, other.m_meshData.m_texCords) &&
+               sameBits(this->m_meshData.m_normals, other.m_meshData.m_normals) &&
+               sameBits(this->m_meshData.m_faces, other.m_meshData.m_faces);
     }
     void checkTables() const
     {
@@ -134,6 +151,22 @@ template <class TLoader> void runObjWith(const uint8_t* pData, size_t n)
     ldr.checkAfterObj();
 }
 
+// The strict reader, on one thread and on two: the two-thread reading, in
+// batches of a few lines, reads the same.
+inline void runObjStrict(const uint8_t* pData, size_t n)
+{
+    CFuzzLoader ldr;
+    ldr.m_cfg.m_isThreaded = false;
+    const bool isOK = ldr.obj(pData, n);
+    ldr.checkAfterObj();
+    CFuzzLoader ldr2;
+    ldr2.m_cfg.m_isThreaded = true;
+    ldr2.m_cfg.m_batchLines = 1 + n % 5;
+    check(ldr2.obj(pData, n) == isOK);
+    ldr2.checkAfterObj();
+    check(ldr2.isSameAs(ldr));
+}
+
 template <class TLoader> void runMtlWith(const uint8_t* pData, size_t n)
 {
     TLoader ldr;
@@ -144,7 +177,7 @@ template <class TLoader> void runMtlWith(const uint8_t* pData, size_t n)
 // Both readers on one input.
 inline void runObj(const uint8_t* pData, size_t n)
 {
-    runObjWith<CFuzzLoader>(pData, n);
+    runObjStrict(pData, n);
     runObjWith<CFuzzLoaderFull>(pData, n);
 }
 

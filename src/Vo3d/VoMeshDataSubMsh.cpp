@@ -35,11 +35,29 @@ public:
         // Prepares the flat table for the source indices lo..hi that a run of
         // nCorners corners uses, if that range is dense enough.
         void setWindow(size_t lo, size_t hi, size_t nCorners);
-        size_t checkAddLnk(const size_t idxOri);
+        size_t checkAddLnk(const size_t idxOri)
+        {
+            const size_t slot = idxOri - m_winLo; // wraps to a huge value below the window
+            if (slot < m_winSize) {
+                size_t& rNew = m_win[slot];
+                if (rNew == 0)
+                    rNew = addLnk(idxOri) + 1;
+                return rNew - 1;
+            }
+            return checkAddLnkMap(idxOri);
+        }
         const vector<TLnk>& links() const { return m_ary; }
 
     private:
-        size_t addLnk(size_t idxOri);
+        size_t addLnk(size_t idxOri)
+        {
+            TLnk lnk;
+            lnk.m_idxOri = idxOri;
+            lnk.m_idxNew = m_ary.size();
+            m_ary.push_back(lnk);
+            return lnk.m_idxNew;
+        }
+        size_t checkAddLnkMap(const size_t idxOri);
 
         vector<TLnk> m_ary;
         size_t m_winLo = 0;
@@ -68,26 +86,12 @@ void CSubMeshHelper::TIdxLnkTable::setWindow(size_t lo, size_t hi, size_t nCorne
         return; // the hash map serves every index
     m_winLo = lo;
     m_winSize = span + 1;
+    // Every index of the window may get a link, at most one per corner.
+    m_ary.reserve(std::min(m_winSize, nCorners));
 }
 
-size_t CSubMeshHelper::TIdxLnkTable::addLnk(size_t idxOri)
+size_t CSubMeshHelper::TIdxLnkTable::checkAddLnkMap(const size_t idxOri)
 {
-    TLnk lnk;
-    lnk.m_idxOri = idxOri;
-    lnk.m_idxNew = m_ary.size();
-    m_ary.push_back(lnk);
-    return lnk.m_idxNew;
-}
-
-size_t CSubMeshHelper::TIdxLnkTable::checkAddLnk(const size_t idxOri)
-{
-    const size_t slot = idxOri - m_winLo; // wraps to a huge value below the window
-    if (slot < m_winSize) {
-        size_t& rNew = m_win[slot];
-        if (rNew == 0)
-            rNew = addLnk(idxOri) + 1;
-        return rNew - 1;
-    }
     auto it = m_map.find(idxOri);
     if (it != m_map.end())
         return it->second;
@@ -96,25 +100,36 @@ size_t CSubMeshHelper::TIdxLnkTable::checkAddLnk(const size_t idxOri)
     return idxNew;
 }
 
+// The smallest and largest index of one kind over a run of faces.
+struct TIdxRange {
+    size_t m_lo = SIZE_MAX;
+    size_t m_hi = 0;
+    void add(size_t idx)
+    {
+        m_lo = idx < m_lo ? idx : m_lo;
+        m_hi = idx > m_hi ? idx : m_hi;
+    }
+};
+
 CSubMeshHelper::CSubMeshHelper(const vector<TFaceIdx>& faces, size_t faceStrt, size_t faceEnd)
 {
     if (faceStrt >= faceEnd)
         return;
-    size_t lo[3] = {SIZE_MAX, SIZE_MAX, SIZE_MAX}, hi[3] = {0, 0, 0};
+    // Three ranges in locals (not arrays indexed in the loop), so that they
+    // stay in registers over millions of corners.
+    TIdxRange rv, rt, rn;
     for (size_t i = faceStrt; i < faceEnd; i++) {
         for (int k = 0; k < 3; k++) {
             const TFaceIdx::TVertIdx& c = faces[i].m_verts[k];
-            const size_t idx[3] = {c.m_vi, c.m_ti, c.m_ni};
-            for (int a = 0; a < 3; a++) {
-                lo[a] = std::min(lo[a], idx[a]);
-                hi[a] = std::max(hi[a], idx[a]);
-            }
+            rv.add(c.m_vi);
+            rt.add(c.m_ti);
+            rn.add(c.m_ni);
         }
     }
     const size_t nCorners = 3 * (faceEnd - faceStrt);
-    m_vTab.setWindow(lo[0], hi[0], nCorners);
-    m_tTab.setWindow(lo[1], hi[1], nCorners);
-    m_nTab.setWindow(lo[2], hi[2], nCorners);
+    m_vTab.setWindow(rv.m_lo, rv.m_hi, nCorners);
+    m_tTab.setWindow(rt.m_lo, rt.m_hi, nCorners);
+    m_nTab.setWindow(rn.m_lo, rn.m_hi, nCorners);
 }
 
 void CSubMeshHelper::addTranslateFace(const TFaceIdx& faceOri, TFaceIdx& faceNew)
@@ -158,12 +173,13 @@ void VoMeshData::getSubMesh(TMeshData& mesh, size_t faceStrt, size_t N) const
     const vector<TFaceIdx>& faces = m_faces.getAry();
     const size_t faceEnd = faceStrt < faces.size() ? faceStrt + std::min(N, faces.size() - faceStrt) : faceStrt;
     CSubMeshHelper helper(faces, faceStrt, faceEnd);
+    // The new faces are appended as addTrian appends them (default faces,
+    // corner 3 stays (0, 0, 0)), each written in place while in cache.
     vector<TFaceIdx>& rOut = mesh.m_faces.getAry();
     rOut.reserve(rOut.size() + (faceEnd - faceStrt));
     for (size_t i = faceStrt; i < faceEnd; i++) {
-        TFaceIdx faceNew;
-        helper.addTranslateFace(faces[i], faceNew);
-        mesh.addTrian(faceNew);
+        rOut.emplace_back();
+        helper.addTranslateFace(faces[i], rOut.back());
     }
     copyLinked(m_verts, helper.m_vTab, mesh.m_verts);
     copyLinked(m_texCords, helper.m_tTab, mesh.m_texCords);

@@ -21,6 +21,17 @@
 // VoNumScan.h). Indices that refer to no element (0, negative, too large,
 // not numeric) give zero vectors downstream.
 //
+// Reading with two threads (m_cfg.m_isThreaded, off unless VoEng's
+// m_cfg.m_isLoadThreaded is set): a worker thread reads and parses the
+// lines in batches of m_cfg.m_batchLines lines, recording messages, "mtllib",
+// "usemtl" and "o" lines with the place they occurred; the calling thread
+// replays each batch in order: it appends the batch's elements and faces to
+// the working mesh, logs the messages, reads the MTL files, cuts the models
+// and makes their device meshes and textures. So every GL call and every log
+// line stays on the calling thread, in the same order as a one-thread
+// reading, with the same models and the same result. If the worker thread
+// cannot be started, the file is read on the calling thread.
+//
 // Files are read once, in large blocks; only regular files are read (a
 // folder, a device or a pipe counts as a file that cannot be opened). A
 // file that opens but cannot be read to its end (an I/O error, a line too
@@ -33,6 +44,8 @@
 namespace Vo3d {
 
 class CLineReader;
+class CObjDirectSink;
+class CObjReplay;
 
 class VoModelLoader {
 public:
@@ -45,6 +58,15 @@ public:
         Sp<const VoTexture> m_pTex;
         TMtlItem(); // a default material and the default white texture
     };
+
+    struct TCfg {
+        // Read with a worker thread (see above); the default comes from
+        // VoEng's m_cfg.m_isLoadThreaded.
+        bool m_isThreaded;
+        // Lines per batch of the worker thread.
+        size_t m_batchLines = 16384;
+        TCfg();
+    } m_cfg;
 
     VoModelLoader();
     virtual ~VoModelLoader() {}
@@ -63,18 +85,15 @@ protected:
     // Reads OBJ text already in memory, as loadFileObj reads a file.
     bool readObj(const char* pText, size_t nText);
     bool readObjLines(CLineReader& rd);
-    // The common "v", "vt", "vn" or "f" line read straight from the reader's
-    // unread text, as the general reading would read it; false (nothing
-    // read) for any other line.
-    bool readObjPlainLine(CLineReader& rd);
-    // One line, [p, e) after its keyword: "v" or "vn" (appended to ary),
-    // "vt", "f". False: the line has too few tokens (logged) and the reading
-    // stops. isNumOK: whether the numbers converted.
-    bool readObjVec3(size_t lnCnt, const char* p, const char* e, SafeAry<TVec3>& ary, bool& isNumOK);
-    bool readObjTexCo(size_t lnCnt, const char* p, const char* e, bool& isNumOK);
-    bool readObjFace(size_t lnCnt, const char* p, const char* e);
     // False (and a "[Ln " line) when paraNum < paraNumExp.
     bool chkParaNum(size_t lnCnt, size_t paraNum, size_t paraNumExp);
+    // What "mtllib", "usemtl" and "o" lines ask for, acted on in file order
+    // on the calling thread: read an MTL file from m_sPath; select a material
+    // (an undefined name keeps the current one); cut, then name the next
+    // object if sName is not empty.
+    void objMtlLib(const string& sFile);
+    void objUseMtl(const string& sName);
+    void objObject(const string& sName);
     // Cuts the faces read since the last cut into a model and drops them
     // from the working mesh; nothing before the first face of the file.
     void createAddModel(const string& sName, const TMtlItem& mtl);
@@ -104,6 +123,12 @@ protected:
     size_t m_subMeshFaceStart;
     // The sub-mesh of the current cut (reused so that its memory is).
     VoMeshData m_subMesh;
+    // The material item and the object name current while reading lines.
+    Sp<TMtlItem> m_pCurMtl;
+    string m_sNameMesh;
+
+    friend class CObjDirectSink;
+    friend class CObjReplay;
 };
 
 } // namespace Vo3d

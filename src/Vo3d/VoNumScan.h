@@ -70,6 +70,88 @@ inline bool numDoubleToFloat(double d, float& f)
     return true;
 }
 
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define VO_NUM_SWAR 1
+// Eight text bytes at p as a word (p + 8 <= the end of the text), each
+// digit byte turned into its value 0..9.
+VO_NUM_INLINE uint64_t numSwarLoad(const char* p)
+{
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w ^ 0x3030303030303030ull;
+}
+// Number of digit bytes at the start of x (numSwarLoad), 0 to 8.
+VO_NUM_INLINE int numSwarDigitRun(uint64_t x)
+{
+    // A byte above 9 gets its top bit set; the lowest such byte ends the run
+    // (carries only run from a non-digit byte upwards).
+    const uint64_t nonDigit = ((x + 0x7676767676767676ull) | x) & 0x8080808080808080ull;
+    return nonDigit == 0 ? 8 : __builtin_ctzll(nonDigit) >> 3;
+}
+// The value of the first len (1..8) digit bytes of x.
+VO_NUM_INLINE uint32_t numSwarValue(uint64_t x, int len)
+{
+    uint64_t d = x << (8 * (8 - len)); // right-aligned, zero digits in front
+    d = d * 10 + (d >> 8);
+    d = (((d & 0x000000FF000000FFull) * 0x000F424000000064ull) +
+         (((d >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull)) >> 32;
+    return (uint32_t)d;
+}
+#endif
+
+// Powers of ten that are exact 64-bit integers, up to 10^8.
+constexpr uint64_t K_numPow10u[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// Appends the run of decimal digits at p to m (m = 10 m + digit, wrapping
+// modulo 2^64 as the same loop over single digits would); p moves past them.
+VO_NUM_INLINE void numAddDigits(const char*& p, const char* e, uint64_t& m)
+{
+#ifdef VO_NUM_SWAR
+    while (e - p >= 8) {
+        const uint64_t x = numSwarLoad(p);
+        const int len = numSwarDigitRun(x);
+        if (len == 0)
+            return;
+        m = m * K_numPow10u[len] + numSwarValue(x, len);
+        p += len;
+        if (len < 8)
+            return;
+    }
+#endif
+    while (p < e && numIsDigit(*p))
+        m = m * 10 + (uint64_t)(*p++ - '0');
+}
+
+// 1 to 19 plain decimal digits at p, followed by a non-digit or the end:
+// their value (as numScanSize reads them) and p moved past them. False
+// for anything else.
+VO_NUM_INLINE bool numScanPlainIndex(const char*& p, const char* e, size_t& v)
+{
+#ifdef VO_NUM_SWAR
+    if (e - p >= 8) {
+        // Eight bytes at once: the digit run's length, then its value.
+        const uint64_t x = numSwarLoad(p);
+        const int len = numSwarDigitRun(x);
+        if (len < 8) {
+            if (len == 0)
+                return false;
+            v = (size_t)numSwarValue(x, len);
+            p += len;
+            return true;
+        }
+    }
+#endif
+    const char* q = p;
+    size_t d = 0;
+    while (q < e && numIsDigit(*q))
+        d = d * 10 + (size_t)(*q++ - '0');
+    if (q == p || q - p > 19)
+        return false;
+    v = d;
+    p = q;
+    return true;
+}
+
 // The most common number form, read fast: an optional sign, 1 to 19
 // digits with at most one '.', at most 22 of them after it, no exponent,
 // and a mantissa of at most 2^53, so that one division of exact values
@@ -84,13 +166,11 @@ VO_NUM_INLINE bool numScanPlainFloat(const char*& p, const char* e, float& v)
     q += isNeg || (q < e && *q == '+'); // no branch: signs come and go at random
     const char* const b = q;
     uint64_t m = 0;
-    while (q < e && numIsDigit(*q))
-        m = m * 10 + (uint64_t)(*q++ - '0');
+    numAddDigits(q, e, m);
     const char* const pDot = q;
     if (q < e && *q == '.') {
         ++q;
-        while (q < e && numIsDigit(*q))
-            m = m * 10 + (uint64_t)(*q++ - '0');
+        numAddDigits(q, e, m);
     }
     const size_t nDigits = (size_t)(q - b) - (pDot < q ? 1 : 0);
     const size_t nFrac = pDot < q ? (size_t)(q - pDot) - 1 : 0;
@@ -105,43 +185,6 @@ VO_NUM_INLINE bool numScanPlainFloat(const char*& p, const char* e, float& v)
     else if (!numDoubleToFloat((double)m / K_numPow10d[nFrac], d))
         return false;
     v = d * sign;
-    p = q;
-    return true;
-}
-
-// 1 to 19 plain decimal digits at p, followed by a non-digit or the end:
-// their value (as numScanSize reads them) and p moved past them. False
-// for anything else.
-VO_NUM_INLINE bool numScanPlainIndex(const char*& p, const char* e, size_t& v)
-{
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    if (e - p >= 8) {
-        // Eight bytes at once: the digit run's length, then its value.
-        uint64_t w;
-        std::memcpy(&w, p, sizeof w);
-        const uint64_t x = w ^ 0x3030303030303030ull; // digits become 0..9
-        const uint64_t nonDigit = ((x + 0x7676767676767676ull) | x) & 0x8080808080808080ull;
-        if (nonDigit != 0) {
-            const int len = __builtin_ctzll(nonDigit) >> 3;
-            if (len == 0)
-                return false;
-            uint64_t d = x << (8 * (8 - len)); // right-aligned, zero digits in front
-            d = d * 10 + (d >> 8);
-            d = (((d & 0x000000FF000000FFull) * 0x000F424000000064ull) +
-                 (((d >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull)) >> 32;
-            v = (size_t)(uint32_t)d;
-            p += len;
-            return true;
-        }
-    }
-#endif
-    const char* q = p;
-    size_t d = 0;
-    while (q < e && numIsDigit(*q))
-        d = d * 10 + (size_t)(*q++ - '0');
-    if (q == p || q - p > 19)
-        return false;
-    v = d;
     p = q;
     return true;
 }

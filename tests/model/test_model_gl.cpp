@@ -143,3 +143,37 @@ TEST_F(ModelGL, LoadedBeforeEngineStartDrawsNothing)
     m.draw();
     EXPECT_EQ(0u, rec.count("glDrawElements"));
 }
+
+TEST_F(ModelGL, ThreadedLoadingMakesTheSameCallsOnTheCallingThread)
+{
+    // The recorder sees the calls of the calling thread only: the two-thread
+    // reading must make every call there, the same calls in the same order.
+    struct TLoad {
+        std::vector<string> m_calls;
+        std::vector<int64_t> m_bufSizes;
+        std::vector<string> m_log;
+        size_t m_nKids = 0;
+    };
+    auto load = [&](bool isThreaded) {
+        TLoad r;
+        VoEng::getInstance()->m_cfg.m_isLoadThreaded = isThreaded;
+        votest::LogCapture log;
+        votest::GLRecording rec;
+        VoModel m;
+        EXPECT_TRUE(m.loadFile(resDir() + "samples/scene.obj"));
+        VoEng::getInstance()->m_cfg.m_isLoadThreaded = false;
+        r.m_calls = rec.names();
+        for (const votest::GLCall& c : rec.calls("glBufferData"))
+            r.m_bufSizes.push_back(c.i(1));
+        r.m_log = log.lines();
+        r.m_nKids = m.getChildModels().size();
+        return r;
+    };
+    const TLoad one = load(false);
+    const TLoad two = load(true);
+    EXPECT_EQ(8u, two.m_bufSizes.size()); // a vertex and an index buffer per object
+    EXPECT_EQ(one.m_calls, two.m_calls);
+    EXPECT_EQ(one.m_bufSizes, two.m_bufSizes);
+    EXPECT_EQ(one.m_log, two.m_log);
+    EXPECT_EQ(4u, two.m_nKids);
+}

@@ -260,7 +260,9 @@ protected:
 
 } // namespace
 
-TEST_F(ReaderDifferential, ObjTexts)
+// The generated OBJ texts, read by the reference and by the engine's reader
+// set up by cfg (called with the text's number).
+template <class F> void compareObjTexts(F cfg)
 {
     CTextGen gen(1234);
     for (int i = 0; i < 4000; i++) {
@@ -269,6 +271,7 @@ TEST_F(ReaderDifferential, ObjTexts)
         ref.m_sPath = votest::testOutDir();
         CTestLoader ldr;
         ldr.m_sPath = ref.m_sPath;
+        cfg(ldr, i);
         bool okRef, okLdr;
         vector<string> logRef, logLdr;
         {
@@ -285,9 +288,23 @@ TEST_F(ReaderDifferential, ObjTexts)
         EXPECT_EQ(okRef, okLdr);
         EXPECT_EQ(logRef, logLdr);
         expectSameObjResult(ref, ldr);
-        if (HasFailure())
+        if (::testing::Test::HasFailure())
             return;
     }
+}
+
+TEST_F(ReaderDifferential, ObjTexts)
+{
+    compareObjTexts([](CTestLoader& ldr, int) { ldr.m_cfg.m_isThreaded = false; });
+}
+
+// The two-thread reading, with batches of 1 to 7 lines, on the same texts.
+TEST_F(ReaderDifferential, ObjTextsThreaded)
+{
+    compareObjTexts([](CTestLoader& ldr, int i) {
+        ldr.m_cfg.m_isThreaded = true;
+        ldr.m_cfg.m_batchLines = 1 + (size_t)i % 7;
+    });
 }
 
 TEST_F(ReaderDifferential, MtlTexts)
