@@ -55,9 +55,11 @@ bool VoScene::beginTarget()
 {
     if (VoRenderEng::getInstance()->beginTarget(m_pTargetTex->m_pRenderAdp.get(), m_cfg.m_targetBkColor))
         return true;
-    if (!m_isTargetErrLogged)
-        logErr("VoScene::onDraw() target texture is no render target [" + v2s2d(m_pTargetTex->getSize()) +
+    if (!m_isTargetErrLogged) {
+        const TSize size = m_pTargetTex->getSize();
+        logErr("VoScene::onDraw() target texture is no render target [" + v2s(size.w) + "x" + v2s(size.h) +
                "]: scene not drawn");
+    }
     m_isTargetErrLogged = true;
     return false;
 }

@@ -124,8 +124,8 @@ void CTrueTypeFont::layoutOnce(const string& str, int px, std::vector<TTextVert>
             prev = -1;
             continue;
         }
-        if (cp < 0x20 || cp == 0x7F)
-            continue; // other control characters take no room
+        if (isControlCp(cp))
+            continue;
         const int idx = stbtt_FindGlyphIndex(info, (int)cp);
         if (prev >= 0)
             penX += (float)stbtt_GetGlyphKernAdvance(info, prev, idx) * scale;

@@ -34,7 +34,7 @@ void CBuiltinFont::layout(const string& str, int px, std::vector<TTextVert>& out
         const uint32_t cp = utf8Next(p, end);
         if (cp == '\n' || (cp >= 0x20 && cp < 0x7F))
             m_ascii += (char)cp;
-        else if (cp >= 0x20)
+        else if (!isControlCp(cp))
             m_ascii += '?';
     }
     if (m_ascii.empty())

@@ -14,4 +14,7 @@ constexpr uint32_t K_cpReplacement = 0xFFFD;
 // reads at or past end.
 uint32_t utf8Next(const char*& p, const char* end);
 
+// C0 and C1 control characters and DEL: they take no room in a line.
+inline bool isControlCp(uint32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
+
 } // namespace Vo3d
