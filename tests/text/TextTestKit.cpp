@@ -7,8 +7,6 @@ using namespace Vo3d;
 
 namespace votest {
 
-const char* const K_sDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
 Sp<const VoText::TFont> dejaVu(int fontSize)
 {
     auto p = makeSp<VoText::TFont>();

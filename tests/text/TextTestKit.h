@@ -12,8 +12,6 @@
 
 namespace votest {
 
-// DejaVu Sans from Debian's fonts-dejavu-core (scripts/setup.sh installs it).
-extern const char* const K_sDejaVu;
 // A TFont naming that file by its absolute path.
 ctl::Sp<const Vo3d::VoText::TFont> dejaVu(int fontSize = 0);
 
