@@ -16,19 +16,36 @@ std::atomic<bool> g_isCounting{false};
 std::atomic<size_t> g_newCount{0};
 } // namespace
 
-void* operator new(std::size_t n)
+// Every non-aligned form goes through malloc and free, so that a delete of
+// one library always matches a new of another (the driver's JIT among them).
+namespace {
+void* countedAlloc(std::size_t n) noexcept
 {
     if (g_isCounting)
         g_newCount++;
-    if (void* p = std::malloc(n ? n : 1))
+    return std::malloc(n ? n : 1);
+}
+void* countedAllocOrThrow(std::size_t n)
+{
+    if (void* p = countedAlloc(n))
         return p;
     throw std::bad_alloc();
 }
+} // namespace
+
+void* operator new(std::size_t n) { return countedAllocOrThrow(n); }
+void* operator new[](std::size_t n) { return countedAllocOrThrow(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return countedAlloc(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return countedAlloc(n); }
 // Pairs with the malloc above; the compiler cannot see that pairing.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
 
 using namespace Vo3d;
