@@ -112,6 +112,12 @@ public:
     VoTexture(); // the engine's shared 64 x 64 white texture
     explicit VoTexture(const string& sFile);
     explicit VoTexture(const VoImg& rImg);
+    // An empty texture of size pixels (truncated) for a scene to draw into
+    // (VoScene::setTargetTexture), with a depth buffer of its own. Any size
+    // from 1 up to the driver's limit works: the texture is clamped to its
+    // edges and has no mipmaps. Another size logs an error and gives an
+    // invalid texture (isValid() false) that no scene draws into.
+    explicit VoTexture(const TSize& size);
     virtual ~VoTexture() {}
     // Binds the texture for the draws that follow; one whose image did not
     // load (or upload) binds the default white texture instead, so the
@@ -120,6 +126,8 @@ public:
     // Whether the device texture is valid (decoded and uploaded): false when
     // there is no device texture or its image did not load.
     bool isValid() const;
+    // Pixel size of the device texture; (0, 0) without one.
+    TSize getSize() const;
 
     Sp<const CRenderAdp::CTexAdp> m_pRenderAdp;
     bool m_isValid = false; // isValid() as it was at construction
@@ -277,7 +285,13 @@ public:
     TMat4 getViewMat() const { return m_matView; }
     TMat4 getProjMat() const { return m_matProj; }
     void drawObj(const VoObject& rootObj) const;
-    // No effect: the engine has no text renderer.
+    // A label: str drawn like a VoText in the default font (the first of
+    // VoText::getAvailableFonts(), else the built-in one) at 16 pixels (or
+    // that font's m_fontSize), its first baseline starting at the point
+    // where pos (world space) projects into the current viewport. Nothing
+    // when pos is behind the camera. Call it while the scene draws (for
+    // example from an object's draw or the scene's onDraw): it is drawn
+    // with the scene's texts.
     void drawText(const string& str, const TColor& c, const TVec3& pos);
 
 protected:
@@ -318,20 +332,42 @@ private:
 // Text and scenes
 //==========================================================================
 
+// A line (or lines, split at "\n") of UTF-8 text that a scene draws after its
+// objects, over them: alpha-blended in m_color, without depth test, lights
+// or fog.
+//
+// m_pos is the left end of the first line's baseline in pixels from the
+// bottom-left corner of the scene's viewport, y up (the window's pixels for a
+// scene covering the window; the texture's for a scene drawing into one).
+// m_fontSize is the pixel height from the font's lowest descender to its
+// highest ascender; 0 or less takes the font's m_fontSize, else 16; at most
+// 256.
+//
+// Fonts are TrueType files, rasterised when a glyph is first needed (any
+// script the file covers; a character it lacks shows its missing-glyph box).
+// TFont::m_sName is the file: a name starting with "/" is used as it is,
+// any other is relative to the application's resource folder (for example
+// "fonts/DejaVuSans.ttf"). Without a font (m_pFont empty) the first of
+// getAvailableFonts() is used; when there is none, or the file does not
+// load (logged once), the built-in font draws: printable ASCII in simple
+// strokes, other characters as "?", sized in steps of 12 pixels per line.
+// Unchanged text costs no upload and no allocation per frame.
 class VoText {
 public:
     struct TFont {
-        string m_sName;
-        TSize m_size;
-        int m_fontSize = 0;
+        string m_sName;    // font file, see above
+        TSize m_size;      // unused
+        int m_fontSize = 0; // size for texts that give none; 0: 16
     };
 
     VoText(); // empty text, opaque white, at (0, 0), font size 0, no font
     VoText(const string& sText, const TVec2& pos, const TColor& color, int fontSize, Sp<const TFont> pFont);
     virtual ~VoText() {}
     virtual void onDraw() const;
-    // The fonts a program may choose from: empty, none are built in; an
-    // application may add its own.
+    // The fonts a program may choose from: those the application added and,
+    // from the first call after the resource folder is known, the ".ttf" and
+    // ".otf" files of its "fonts/" folder (in name order). The first entry is
+    // the default font.
     static SpAry<const TFont>& getAvailableFonts();
 
     Sp<const TFont> m_pFont;
@@ -348,6 +384,8 @@ public:
         TRect m_viewRect;
         VoCamera::TCfg m_camCfg;
         TFogPara m_fogPara;
+        // What a scene with a target texture clears the texture to.
+        TColor m_targetBkColor = TColor(0.0f, 0.0f, 0.0f, 1.0f);
     } m_cfg;
 
     VoScene();
@@ -364,8 +402,21 @@ public:
     Sp<VoCamera> getCamera() { return m_pCamera; }
     void addSubScn(Sp<VoScene> p);
     void setOnUpdatCallBack(TFuncOnUpdate f);
-    // Stored only: scenes always draw to the current framebuffer.
+    // Makes the scene draw into the texture (made with VoTexture(const
+    // TSize&)) instead of the window: each draw clears it to
+    // m_cfg.m_targetBkColor, draws the scene and its sub-scenes, then puts
+    // back the framebuffer, viewport and clear colour that were in use.
+    // The viewport and the camera's frustum become the texture's size, and
+    // window sizes no longer change them. A texture that cannot be drawn
+    // into logs an error once and the scene draws nothing.
+    // Order: a material showing the texture shows this frame's picture when
+    // the scene drew before it: sub-scenes with a target texture draw at the
+    // start of their parent's draw, before its objects; a scene added to a
+    // window must come before the scenes that show its texture. An empty
+    // pointer makes the scene draw to the window again (from the next
+    // window size on it follows the window).
     void setTargetTexture(Sp<VoTexture> p);
+    bool hasTargetTexture() const { return m_pTargetTex != nullptr; }
     size_t getFrameCount() const { return m_frmCnt; }
     bool hasInit() const { return m_hasInit; }
 
@@ -373,6 +424,11 @@ protected:
     virtual void onInit();
     void renderObjRecur(const VoCamera& cam, const VoObject& obj, const TMat4& matModelParent) const;
     void drawLights();
+    // The draw step proper: viewport, fog, lights, objects, texts, then the
+    // sub-scenes without a target texture.
+    void drawContent();
+    void drawSubScenes(bool withTarget);
+    bool beginTarget();
 
     Sp<VoCamera> m_pCamera;
     VoObject m_rootObj;
@@ -383,6 +439,7 @@ protected:
     std::atomic<bool> m_hasInit;
     TFuncOnUpdate m_pCallBk_onUpdate;
     Sp<VoTexture> m_pTargetTex;
+    bool m_isTargetErrLogged = false;
 };
 
 //==========================================================================

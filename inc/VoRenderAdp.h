@@ -134,6 +134,13 @@ public:
     virtual Sp<CMeshAdp> createMeshAdp(const TMeshData& rMshd) const = 0;
     virtual Sp<CTexAdp> createTextureAdp(const VoImg& rImg) const = 0;
     virtual Sp<CTexAdp> createTextureAdp(const string& sFile) const = 0;
+    // An empty texture that a scene can draw into (see VoScene::setTargetTexture);
+    // adapters without render targets return null.
+    virtual Sp<CTexAdp> createTargetTextureAdp(const TSize& size) const
+    {
+        (void)size;
+        return nullptr;
+    }
     virtual void setLight(const TLight& light, const TVec3& ecPos, const TVec3& ecDir, int lightIdx,
                           int totalLightNum) const = 0;
     virtual void setFog(const TFogPara& para) const = 0;

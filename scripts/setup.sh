@@ -6,7 +6,8 @@ PKGS=(
   cmake ninja-build g++ pkg-config
   clang libclang-rt-14-dev                      # fuzzing (libFuzzer)
   libglm-dev liblodepng-dev libfast-float-dev   # library dependencies
-  libstb-dev                                    # JPEG, BMP, TGA reading (stb_image)
+  libstb-dev                                    # JPEG, BMP, TGA reading (stb_image); text (stb_truetype, stb_rect_pack, stb_easy_font)
+  fonts-dejavu-core                             # TrueType font for the text tests and the demo
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri  # OpenGL ES 2.0 (Mesa)
   android-liblog-dev                            # __android_log_print
   openjdk-17-jdk-headless                       # JNI headers, java, javac

@@ -98,6 +98,7 @@ public:
     Sp<CMeshAdp> createMeshAdp(const TMeshData& rMshd) const override;
     Sp<CTexAdp> createTextureAdp(const VoImg& rImg) const override;
     Sp<CTexAdp> createTextureAdp(const string& sFile) const override;
+    Sp<CTexAdp> createTargetTextureAdp(const TSize& size) const override;
     void setLight(const TLight& light, const TVec3& ecPos, const TVec3& ecDir, int lightIdx,
                   int totalLightNum) const override;
     void setFog(const TFogPara& para) const override;
@@ -250,6 +251,7 @@ public:
     static void resetBindCache();
 
 protected:
+    CTexAdpStd() {} // for adapters that make their texture themselves
     bool loadFile(const string& fname);
     bool loadFilePVR(const string& fname);
     bool loadFileOther(const string& fname);
@@ -267,6 +269,38 @@ protected:
     bool m_isTexMipMap = false;
     bool m_isRepeat = true; // hides CTexAdp::m_isRepeat; this one is read
     SpAry<TMipMapData> m_aryMipData;
+};
+
+//--------------------------------------------------------------------------
+// A texture a scene draws into: an RGBA8 texture of the given size (clamp to
+// edge, no mipmaps, linear filtering, so any size is legal under OpenGL ES
+// 2.0) attached to a framebuffer object with a 16-bit depth renderbuffer.
+//
+// Sizes are truncated to whole pixels. A size outside 1..the driver's
+// largest texture and renderbuffer size makes no GL object; a framebuffer
+// the driver reports incomplete is deleted again. Both log an error and
+// leave the adapter invalid (isValid() false), and such a target is never
+// bound. The framebuffer, renderbuffer and texture are deleted by the
+// destructor.
+//--------------------------------------------------------------------------
+class CTargetTexAdpStd : public CTexAdpStd {
+public:
+    explicit CTargetTexAdpStd(const TSize& size);
+    ~CTargetTexAdpStd() override;
+    bool isValid() const { return m_isValid; }
+    unsigned int getFramebuffer() const { return m_fbo; }
+    unsigned int getRenderbuffer() const { return m_depthRb; }
+    int width() const { return m_w; }
+    int height() const { return m_h; }
+
+private:
+    bool makeGL();
+    void releaseGL();
+
+    int m_w = 0;
+    int m_h = 0;
+    unsigned int m_fbo = 0;
+    unsigned int m_depthRb = 0;
 };
 
 } // namespace Vo3d

@@ -6,7 +6,12 @@
 
 #include "../VoRenderAdp.h"
 
+#include <memory>
+#include <vector>
+
 namespace Vo3d {
+
+class CTextRenderer;
 
 extern const string K_sFileVert; // "VoShaderVert.vsh"
 extern const string K_sFileFrag; // "VoShaderFrag.vsh"
@@ -31,19 +36,58 @@ public:
     void clearScreen(const TColor& c);
     void clearDepthBuf();
     void onFrameStart();
+    // Draws text still queued, then lets go of cached texts no longer shown.
     void onFrameEnd();
     int getGLErrCode() const;
     // Bottom-left W x H pixels, RGBA8, bottom row first, into ptr
     // (at least W*H*4 bytes).
     void readFramePixel(int W, int H, void* ptr) const;
+    // Draws queued text first (it belongs to the viewport it was queued in).
     void setViewPort(const TRect& rect);
-    // Text hook; draws nothing.
+    // The rectangle last given to setViewPort (or set by beginTarget).
+    TRect getViewPort() const { return m_viewRect; }
+
+    // Text, drawn with the engine's own text program over everything drawn
+    // before it: alpha-blended, without depth test, lights or fog. pos is the
+    // left end of the first line's baseline in pixels from the viewport's
+    // bottom-left corner (y up), rounded to whole pixels; "\n" starts a new
+    // line below. str is UTF-8. sFontFile names a TrueType file (empty: the
+    // built-in ASCII font, also used when the file does not load); px is
+    // the pixel height from descender to ascender (built-in font: the line
+    // height, in steps of 12 pixels), 16 when not positive, at most 256.
+    // Texts are queued and drawn together by flushText(), which scenes call
+    // after their text items, and which setViewPort, beginTarget, endTarget
+    // and onFrameEnd call as well. Nothing happens while the engine is not
+    // started. The three-argument form uses the built-in font at 16 pixels.
     void drawText(const string& str, const TColor& c, const TVec2& pos);
+    void drawText(const string& str, const TColor& c, const TVec2& pos, const string& sFontFile, int px);
+    void flushText();
+
+    // Makes the render-target texture tex (VoTexture(const TSize&)) the
+    // framebuffer: remembers the current framebuffer, viewport and clear
+    // colour, binds the target, sets the viewport to its size and clears it
+    // to bk (colour and depth). False (nothing changed) when tex is not a
+    // valid render target. Targets nest; every true result needs its
+    // endTarget(), which puts back what was remembered.
+    bool beginTarget(const CRenderAdp::CTexAdp* pTex, const TColor& bk);
+    void endTarget();
+    size_t targetDepth() const { return m_targets.size(); }
 
 protected:
+    struct TSavedTarget {
+        int fbo = 0;
+        int viewport[4] = {0, 0, 0, 0};
+        float clearColor[4] = {0, 0, 0, 0};
+        TRect viewRect;
+    };
+
     VoRenderEng();
+    void dropDeviceState();
     static VoRenderEng* m_pInstance;
     Sp<CRenderAdp> m_pCurRenderAdp;
+    std::unique_ptr<CTextRenderer> m_pText; // made on the first text, dropped on release
+    std::vector<TSavedTarget> m_targets;
+    TRect m_viewRect;
 };
 
 } // namespace Vo3d

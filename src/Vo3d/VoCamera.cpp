@@ -1,6 +1,7 @@
 // VoCamera: perspective projection and view matrices, and the object tree
 // walk that hands each object's matrices to the render adapter.
 #include "VoObjTreeWalk.h"
+#include "VoTextFonts.h"
 
 #include <core/VoRenderEng.h>
 
@@ -51,17 +52,19 @@ void VoCamera::drawObjTree(const VoObject& obj, const TMat4& matModelParent) con
     drawObjTreeWith(m_matProj, m_matView, obj, matModelParent);
 }
 
-// Text is not rendered by this engine: the matrices are prepared for a
-// future text renderer, but nothing is drawn.
+// The label's origin is where pos lands in the current viewport, in pixels
+// from its bottom-left corner; a point at or behind the eye plane has none.
 void VoCamera::drawText(const string& str, const TColor& c, const TVec3& pos)
 {
-    (void)str;
-    (void)c;
-    CRenderAdp::TRenderMatrix rm;
-    rm.m_matProj = m_matProj;
-    rm.m_matView = m_matView;
-    rm.m_matModel = glm::translate(TMat4(1.0f), pos);
-    (void)rm;
+    VoRenderEng* pEng = VoRenderEng::getInstance();
+    const TVec4 clip = m_matProj * m_matView * TVec4(pos, 1.0f);
+    if (!(clip.w > 0.0f))
+        return;
+    const TSize vp = pEng->getViewPort().getSize();
+    const TVec2 ndc(clip.x / clip.w, clip.y / clip.w);
+    const TVec2 px((ndc.x * 0.5f + 0.5f) * vp.w, (ndc.y * 0.5f + 0.5f) * vp.h);
+    const VoText::TFont* pFont = dfltFont();
+    pEng->drawText(str, c, px, fontFile(pFont), fontPx(0, pFont));
 }
 
 void drawObjTreeWith(const TMat4& matProj, const TMat4& matView, const VoObject& obj,

@@ -26,7 +26,8 @@ void VoScene::onUpdate(double deltaT)
 }
 
 // The first draw while the engine is enabled runs onInit() instead of
-// drawing. The scene clears nothing: the window clears once per frame.
+// drawing. The scene clears nothing: the window clears once per frame (a
+// scene with a target texture clears that texture).
 void VoScene::onDraw()
 {
     if (!VoEng::getInstance()->isEnabled())
@@ -36,6 +37,35 @@ void VoScene::onDraw()
         m_hasInit = true;
         return;
     }
+    // Sub-scenes drawing into textures first, so this scene shows this
+    // frame's pictures.
+    drawSubScenes(true);
+    if (!m_pTargetTex) {
+        drawContent();
+    } else {
+        if (!beginTarget())
+            return;
+        drawContent();
+        VoRenderEng::getInstance()->endTarget();
+    }
+    m_frmCnt++;
+}
+
+bool VoScene::beginTarget()
+{
+    if (VoRenderEng::getInstance()->beginTarget(m_pTargetTex->m_pRenderAdp.get(), m_cfg.m_targetBkColor))
+        return true;
+    if (!m_isTargetErrLogged) {
+        const TSize size = m_pTargetTex->getSize();
+        logErr("VoScene::onDraw() target texture is no render target [" + v2s(size.w) + "x" + v2s(size.h) +
+               "]: scene not drawn");
+    }
+    m_isTargetErrLogged = true;
+    return false;
+}
+
+void VoScene::drawContent()
+{
     VoRenderEng* pEng = VoRenderEng::getInstance();
     pEng->setViewPort(m_cfg.m_viewRect);
     if (Sp<CRenderAdp> pAdp = pEng->getCurRenderAdp())
@@ -45,15 +75,23 @@ void VoScene::onDraw()
     for (size_t i = 0; i < m_texts.size(); i++)
         if (Sp<VoText> pText = m_texts[i])
             pText->onDraw();
+    pEng->flushText();
+    drawSubScenes(false);
+}
+
+void VoScene::drawSubScenes(bool withTarget)
+{
     for (size_t i = 0; i < m_subScns.size(); i++)
         if (Sp<VoScene> pScn = m_subScns[i])
-            pScn->onDraw();
-    m_frmCnt++;
+            if (pScn->hasTargetTexture() == withTarget)
+                pScn->onDraw();
 }
 
 void VoScene::onWindowSize(const TSize& winSize)
 {
     logInfo("VoScene::onWindowSize() [" + v2s(winSize.w) + "x" + v2s(winSize.h) + "]");
+    if (m_pTargetTex)
+        return; // sized by its texture
     m_cfg.m_viewRect = TRect(TPos(0.0f, 0.0f), winSize);
     m_pCamera->setFrustum(winSize, m_cfg.m_camCfg);
 }
@@ -72,7 +110,16 @@ void VoScene::addSubScn(Sp<VoScene> p) { m_subScns.add(std::move(p)); }
 
 void VoScene::setOnUpdatCallBack(TFuncOnUpdate f) { m_pCallBk_onUpdate = std::move(f); }
 
-void VoScene::setTargetTexture(Sp<VoTexture> p) { m_pTargetTex = std::move(p); }
+void VoScene::setTargetTexture(Sp<VoTexture> p)
+{
+    m_pTargetTex = std::move(p);
+    m_isTargetErrLogged = false;
+    if (!m_pTargetTex)
+        return;
+    const TSize size = m_pTargetTex->getSize();
+    m_cfg.m_viewRect = TRect(TPos(0.0f, 0.0f), size);
+    m_pCamera->setFrustum(size, m_cfg.m_camCfg);
+}
 
 void VoScene::renderObjRecur(const VoCamera& cam, const VoObject& obj, const TMat4& matModelParent) const
 {

@@ -1,6 +1,7 @@
 // VoText: a text item a scene draws after its objects, through the render
-// engine's text hook.
-#include <Vo3d.h>
+// engine's text drawing.
+#include "VoTextFonts.h"
+
 #include <core/VoRenderEng.h>
 
 namespace Vo3d {
@@ -13,13 +14,10 @@ VoText::VoText(const string& sText, const TVec2& pos, const TColor& color, int f
 {
 }
 
-void VoText::onDraw() const { VoRenderEng::getInstance()->drawText(m_sText, m_color, m_pos); }
-
-// No fonts are built in: the list starts empty and is the application's to fill.
-SpAry<const VoText::TFont>& VoText::getAvailableFonts()
+void VoText::onDraw() const
 {
-    static SpAry<const TFont> l_fonts;
-    return l_fonts;
+    const TFont* pFont = m_pFont ? m_pFont.get() : dfltFont();
+    VoRenderEng::getInstance()->drawText(m_sText, m_color, m_pos, fontFile(pFont), fontPx(m_fontSize, pFont));
 }
 
 } // namespace Vo3d

@@ -1,6 +1,7 @@
 // VoTexture: a texture on the graphics device, from a file, an image or the
 // engine's shared default white texture.
 #include <Vo3d.h>
+#include <core/VoRenderAdpStd.h>
 #include <core/VoRenderEng.h>
 
 namespace Vo3d {
@@ -24,6 +25,19 @@ VoTexture::VoTexture(const VoImg& rImg)
     if (Sp<CRenderAdp> pAdp = curAdp())
         m_pRenderAdp = pAdp->createTextureAdp(rImg);
     m_isValid = isValid();
+}
+
+VoTexture::VoTexture(const TSize& size)
+{
+    if (Sp<CRenderAdp> pAdp = curAdp())
+        m_pRenderAdp = pAdp->createTargetTextureAdp(size);
+    m_isValid = isValid();
+}
+
+TSize VoTexture::getSize() const
+{
+    const CTexAdpStd* p = dynamic_cast<const CTexAdpStd*>(m_pRenderAdp.get());
+    return p ? p->getSize() : TSize(0.0f, 0.0f);
 }
 
 // A texture whose file did not load (or whose image did not upload) draws

@@ -138,6 +138,11 @@ Sp<CRenderAdp::CTexAdp> VoRenderAdpStd::createTextureAdp(const string& sFile) co
     return p;
 }
 
+Sp<CRenderAdp::CTexAdp> VoRenderAdpStd::createTargetTextureAdp(const TSize& size) const
+{
+    return makeSp<CTargetTexAdpStd>(size);
+}
+
 void VoRenderAdpStd::sendUniform(T_glLocIdx loc, const TVec3& v) const { glUniform3f(loc, v.x, v.y, v.z); }
 void VoRenderAdpStd::sendUniform(T_glLocIdx loc, const TVec4& v) const { glUniform4f(loc, v.x, v.y, v.z, v.w); }
 void VoRenderAdpStd::sendUniform(T_glLocIdx loc, float d) const { glUniform1f(loc, d); }

@@ -1,6 +1,7 @@
 // The render engine core: start-up, the current adapter and frame-level GL calls.
 #include "core/VoRenderEng.h"
 
+#include "VoTextRenderer.h"
 #include "core/VoRenderAdpStd.h"
 
 #include <GLES2/gl2.h>
@@ -44,6 +45,7 @@ VoRenderEng* VoRenderEng::getInstance()
 bool VoRenderEng::initEng(const string& sPath_shader)
 {
     logInfo("VoRenderEng::initEng()");
+    dropDeviceState();
     Sp<VoRenderAdpStd> pAdp = makeSp<VoRenderAdpStd>();
     if (!pAdp->loadShader(sPath_shader + K_sFileVert, sPath_shader + K_sFileFrag)) {
         logErr("VoRenderEng::initEng() failed");
@@ -68,6 +70,7 @@ bool VoRenderEng::initEng(const string& sPath_shader)
 void VoRenderEng::releaseEng()
 {
     logInfo("VoRenderEng::releaseEng()");
+    dropDeviceState();
     m_pCurRenderAdp.reset();
     CTexAdpStd::resetBindCache();
     logInfo("VoRenderEng::releaseEng() done.");
@@ -88,7 +91,21 @@ void VoRenderEng::clearDepthBuf()
 
 void VoRenderEng::onFrameStart() { glEnable(GL_DEPTH_TEST); }
 
-void VoRenderEng::onFrameEnd() {}
+void VoRenderEng::onFrameEnd()
+{
+    if (!m_pText)
+        return;
+    m_pText->flush();
+    m_pText->endFrame();
+}
+
+// The text renderer's GL objects go while their context is still current;
+// a target left open by a scene that never ended it is forgotten.
+void VoRenderEng::dropDeviceState()
+{
+    m_pText.reset();
+    m_targets.clear();
+}
 
 int VoRenderEng::getGLErrCode() const { return (int)glGetError(); }
 
@@ -101,6 +118,8 @@ void VoRenderEng::readFramePixel(int W, int H, void* ptr) const
 
 void VoRenderEng::setViewPort(const TRect& rect)
 {
+    flushText();
+    m_viewRect = rect;
     const TSize size = rect.getSize();
     glViewport(toGLint(rect.pos0.x), toGLint(rect.pos0.y), toGLint(size.w), toGLint(size.h));
 }

@@ -1,10 +1,32 @@
-// Text drawing hook of the render engine.
+// Text drawing of the render engine: hands texts to the text renderer.
 #include "core/VoRenderEng.h"
+
+#include "VoTextRenderer.h"
 
 namespace Vo3d {
 
-// Text items call this when they draw; the engine has no text renderer, so
-// nothing is drawn and no GL call is made.
-void VoRenderEng::drawText(const string&, const TColor&, const TVec2&) {}
+namespace {
+const string K_sBuiltinFont;
+}
+
+void VoRenderEng::drawText(const string& str, const TColor& c, const TVec2& pos)
+{
+    drawText(str, c, pos, K_sBuiltinFont, CTextRenderer::K_dfltPx);
+}
+
+void VoRenderEng::drawText(const string& str, const TColor& c, const TVec2& pos, const string& sFontFile, int px)
+{
+    if (!m_pCurRenderAdp || str.empty())
+        return;
+    if (!m_pText)
+        m_pText.reset(new CTextRenderer());
+    m_pText->queue(str, c, pos, sFontFile, px);
+}
+
+void VoRenderEng::flushText()
+{
+    if (m_pText)
+        m_pText->flush();
+}
 
 } // namespace Vo3d

@@ -7,6 +7,8 @@ using namespace Vo3d;
 
 namespace votest {
 
+const char* const K_sDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
 Sp<VoScene> buildLitCubeScene()
 {
     auto scn = makeSp<VoScene>();

@@ -5,6 +5,9 @@
 
 namespace votest {
 
+// DejaVu Sans from Debian's fonts-dejavu-core (scripts/setup.sh installs it).
+extern const char* const K_sDejaVu;
+
 // A coloured cube in front of the default camera (which sits at the origin
 // looking down -z), turned so that three faces show, lit by the scene's
 // default light, aimed so that each face in view has its own shade.

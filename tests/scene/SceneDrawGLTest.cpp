@@ -399,7 +399,9 @@ TEST_F(SceneGL, SurfaceLossAndRestore)
 }
 
 // No GL object survives 100 surface loss/restore cycles of a window with
-// scenes and models (generated, textured, with child models).
+// scenes and models (generated, textured, with child models), texts (a
+// TrueType atlas and the built-in font) and a sub-scene drawn into a texture
+// (framebuffer and renderbuffer) that a model shows.
 TEST_F(SceneGL, NoGLObjectLeaksAcrossSurfaceCycles)
 {
     {
@@ -419,6 +421,18 @@ TEST_F(SceneGL, NoGLObjectLeaksAcrossSurfaceCycles)
         obj->setPos(TVec3(0, 0, -6));
         scn->addObj(obj);
         scn->addLight(makeSp<VoLight>(1));
+        auto font = makeSp<VoText::TFont>();
+        font->m_sName = votest::K_sDejaVu;
+        scn->addText(makeSp<VoText>("atlas", TVec2(4, 4), TColor(1, 1, 1, 1), 20, font));
+        scn->addText(makeSp<VoText>("built-in", TVec2(4, 40), TColor(1, 1, 1, 1), 12, makeSp<VoText::TFont>()));
+        auto screen = makeSp<VoScene>();
+        auto target = makeSp<VoTexture>(TSize(64, 48));
+        screen->setTargetTexture(target);
+        screen->addObj(makeSp<VoObject>(VoModel::createCube(TVec3(0.5f), TVec3(0, 0, -3), TColor(1, 0, 0, 1))));
+        scn->addSubScn(screen);
+        auto shown = makeSp<VoModel>(md);
+        shown->setTexture(target);
+        scn->addObj(makeSp<VoObject>(shown));
         w.addScene(scn);
     });
     app.addWindow(win);
@@ -431,9 +445,12 @@ TEST_F(SceneGL, NoGLObjectLeaksAcrossSurfaceCycles)
     }
     rec.stop();
     EXPECT_EQ(win->m_initCount, 100);
-    EXPECT_EQ(rec.count("glCreateProgram"), 100u);
-    EXPECT_GE(rec.count("glGenTextures"), 200u);
+    EXPECT_EQ(rec.count("glCreateProgram"), 200u); // the scene program and the text program
+    EXPECT_GE(rec.count("glGenTextures"), 500u);   // default, checker, target, two atlases
+    EXPECT_EQ(rec.count("glGenFramebuffers"), 100u);
+    EXPECT_EQ(rec.count("glGenRenderbuffers"), 100u);
     EXPECT_GE(rec.count("glDrawElements"), 300u);
+    EXPECT_GE(rec.count("glDrawArrays"), 200u);
     std::vector<std::string> leaked = votest::undeletedObjects(rec.calls());
     EXPECT_TRUE(leaked.empty()) << leaked.size() << " objects not deleted, first: " << leaked.front();
 }

@@ -1,5 +1,7 @@
 #include "DemoScene.h"
 
+#include "DemoHud.h"
+
 #include <core/VoRenderEng.h>
 
 #include <glm/gtc/quaternion.hpp>
@@ -128,7 +130,15 @@ bool DemoScene::build()
     pModelObj->setPos(TVec3(0.0f, -1.0f, 0.0f));
     addObj(pModelObj);
 
+    m_pScreen.reset(new DemoScreen());
+    addSubScn(m_pScreen->getScene());
+    auto pScreenObj = m_pScreen->makeScreenObj(3.0f);
+    pScreenObj->setPos(TVec3(0.6f, 1.45f, -4.5f));
+    pScreenObj->setQuat(glm::angleAxis(glm::radians(-10.0f), TVec3(0.0f, 1.0f, 0.0f)));
+    addObj(pScreenObj);
+
     addSubScn(makeSp<InsetScene>(m_viewSize));
+    addText(makeHud(*pModel, m_viewSize));
     return isOK;
 }
 
@@ -136,6 +146,8 @@ void DemoScene::setTurn(float angle)
 {
     if (m_pTurn)
         m_pTurn->setQuat(glm::angleAxis(angle, TVec3(0.0f, 1.0f, 0.0f)));
+    if (m_pScreen)
+        m_pScreen->setTurn(angle);
 }
 
 } // namespace vorender

@@ -1,7 +1,10 @@
 // The built-in demo: generated cube, sphere, grid and plane, the textured
-// sample OBJ model, a parallel and a coloured spot light, fog, and an inset
-// sub-scene with a viewport of its own.
+// sample OBJ model, a parallel and a coloured spot light, fog, an inset
+// sub-scene with a viewport of its own, a screen showing a second scene
+// drawn into a texture, and a heads-up line with the model's name and size.
 #pragma once
+
+#include "DemoScreen.h"
 
 #include <Vo3d.h>
 
@@ -21,6 +24,7 @@ private:
     std::string m_sResDir;
     ctl::TSize m_viewSize;
     ctl::Sp<Vo3d::VoObject> m_pTurn;
+    std::unique_ptr<DemoScreen> m_pScreen;
 };
 
 } // namespace vorender
