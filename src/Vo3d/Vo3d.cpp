@@ -51,7 +51,7 @@ void VoEng::releaseEng()
 
 void VoEng::onSurfaceNew()
 {
-    logInfo("VoEng::onSurfaceNew()");
+    logDbg("VoEng::onSurfaceNew()");
     m_pDfltTexAdp.reset();
     m_isEnabled = false;
     VoRenderEng::getInstance()->onSurfaceNew();

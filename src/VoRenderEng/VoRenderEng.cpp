@@ -85,7 +85,7 @@ void VoRenderEng::releaseEng()
 
 void VoRenderEng::onSurfaceNew()
 {
-    logInfo("VoRenderEng::onSurfaceNew()");
+    logDbg("VoRenderEng::onSurfaceNew()");
     TGLGenStamp::endLost();
     m_pCurRenderAdp.reset();
     CTexAdpStd::resetBindCache();
