@@ -210,6 +210,11 @@ public:
 
     bool initEng(const string& sPathShader);
     void releaseEng();
+    // The host has a new drawing surface (and with it a new GL context): the
+    // objects of the old context make no GL call any more, the default
+    // texture and the render adapter are dropped and drawing stays off until
+    // the next initEng. Called by VoWinMng::initWindows().
+    void onSurfaceNew();
     Sp<const CRenderAdp::CTexAdp> getDfltTexAdp();
     void onFrameStart();
     void onFrameEnd();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../VoRenderAdp.h"
+#include "VoGLGen.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,8 +21,12 @@ namespace Vo3d {
 // current only if this program was the current one. A second successful
 // loadFile replaces the program (the old objects are deleted); a failed one
 // keeps it.
+//
+// The program belongs to the GL context generation it was made in
+// (TGLGenStamp): made while no engine runs it builds nothing (invalid, one
+// warning); once that generation has ended it makes no GL call at all.
 //--------------------------------------------------------------------------
-class VoShader {
+class VoShader : public TGLGenStamp {
 public:
     VoShader(const string& sFileVert, const string& sFileFrag);
     virtual ~VoShader();
@@ -39,7 +44,7 @@ protected:
     void buildShader();
     void compileShader();
     // Deletes the program and shaders (unbinding the program if current).
-    void releaseGL();
+    void releaseGL() override;
 
     bool m_isValid = false;
     bool m_isLinked = false;
@@ -88,7 +93,8 @@ struct TShaderData {
 //
 // applyMaterial, applyMatrix, setLight and setFog make no GL call unless the
 // adapter's program linked (uniform calls without a usable current program
-// are GL errors). A second loadShader leaves the new program current.
+// are GL errors) and its GL context generation still runs. A second
+// loadShader leaves the new program current.
 //--------------------------------------------------------------------------
 class VoRenderAdpStd : public CRenderAdp {
 public:
@@ -107,6 +113,9 @@ public:
     bool loadShader(const string& sFileVert, const string& sFileFrag);
     const TShaderData& getShaderData() const { return *m_pShaderData; }
     TShaderSp getShader() const { return m_pShader; }
+    // The GL context generation of the objects this adapter makes: its
+    // program's, or the current one while it has none.
+    uint32_t getGen() const;
 
     void sendUniform(T_glLocIdx loc, const TVec3& v) const;
     void sendUniform(T_glLocIdx loc, const TVec4& v) const;
@@ -122,7 +131,9 @@ protected:
     Sp<TShaderData> m_pShaderData;
 
 private:
-    bool isProgramUsable() const { return m_pShader && m_pShader->isLinked(); }
+    // A linked program of the running GL context generation (warns once per
+    // program when its generation has ended).
+    bool isProgramUsable() const;
 };
 
 //--------------------------------------------------------------------------
@@ -141,8 +152,11 @@ private:
 // draws nothing. It also draws nothing when the table has none of the three
 // attributes (a program that failed to link), and it skips the set-up of an
 // attribute the program lacks, so no call raises a GL error.
+//
+// Made while no engine runs it uploads nothing; once its GL context
+// generation has ended it makes no GL call (TGLGenStamp).
 //--------------------------------------------------------------------------
-class CMeshAdpStd : public CRenderAdp::CMeshAdp {
+class CMeshAdpStd : public CRenderAdp::CMeshAdp, public TGLGenStamp {
 public:
     struct TVertTN {
         float vx, vy, vz; // position
@@ -178,7 +192,10 @@ public:
     // False (out emptied) if the memory cannot be had.
     static bool packMesh(const TMeshData& rMeshData, bool canIdx32, TPacked& out);
 
-    CMeshAdpStd(const TMeshData& rMeshData, const Sp<const TShaderData>& pShdrDt);
+    // gen: the GL context generation the mesh belongs to (that of the render
+    // adapter making it; see VoGLGen.h).
+    CMeshAdpStd(const TMeshData& rMeshData, const Sp<const TShaderData>& pShdrDt,
+                uint32_t gen = TGLGenStamp::current());
     ~CMeshAdpStd() override;
     void render() const override;
 
@@ -202,6 +219,7 @@ protected:
         size_t m_trianNum = 0;
     };
     bool sendBufToGL(const TPacked& packed);
+    void releaseGL() override;
     void drawBatch(const TBatch& b, const TShaderData::TAttrLoc& loc) const;
 
     string m_sName;
@@ -226,8 +244,12 @@ protected:
 // uploaded or deleted, when setTexRepeat changes the wrap mode, and by
 // resetBindCache(), which the render engine calls when it starts and when it
 // is released (a new context may reuse texture names).
+//
+// Made while no engine runs it loads and uploads nothing (invalid, one
+// warning); once its GL context generation has ended it makes no GL call
+// (TGLGenStamp).
 //--------------------------------------------------------------------------
-class CTexAdpStd : public CRenderAdp::CTexAdp {
+class CTexAdpStd : public CRenderAdp::CTexAdp, public TGLGenStamp {
 public:
     struct TMipMapData {
         BinBuf m_buf; // 4 bytes per pixel, rows as the image stores them
@@ -236,8 +258,10 @@ public:
         TMipMapData(const TSize& size, const BinBuf& buf) : m_buf(buf), m_size(size), m_level(0) {}
     };
 
-    explicit CTexAdpStd(const string& fname);
-    explicit CTexAdpStd(const VoImg& img);
+    // gen: the GL context generation the texture belongs to (that of the
+    // render adapter making it; see VoGLGen.h).
+    explicit CTexAdpStd(const string& fname, uint32_t gen = TGLGenStamp::current());
+    explicit CTexAdpStd(const VoImg& img, uint32_t gen = TGLGenStamp::current());
     ~CTexAdpStd() override;
     void render() const override;
     void setTexRepeat(bool isRepeat);
@@ -260,6 +284,7 @@ protected:
     bool putTexIntoGL();
     bool putIntoGL(const TMipMapData& rData);
     bool putIntoGL_Compressed(const TMipMapData& rData);
+    void releaseGL() override;
 
     string m_sName;
     TSize m_size;

@@ -23,14 +23,21 @@ public:
     static VoRenderEng* getInstance();
 
     // Loads the shader pair from sPath_shader (ending in a separator) and
-    // installs a new standard adapter. True when both files were read (a
+    // installs a new standard adapter. The first start after a release or a
+    // new surface begins a new GL context generation; a restart keeps it. True when both files were read (a
     // program that failed to compile or link still counts, see the log).
     // Called again without releaseEng, it replaces the running adapter and
     // leaves the new program current; meshes of the old adapter then draw
     // nothing. On failure the running adapter, if any, stays in use.
     bool initEng(const string& sPath_shader);
-    // Drops the current adapter (its program is deleted once nobody holds it).
+    // Drops the current adapter and ends the GL context generation: every
+    // device object still alive deletes its GL objects now, while the context
+    // is current, and makes no GL call afterwards (see VoGLGen.h).
     void releaseEng();
+    // The host reports a new drawing surface: the context of the running
+    // generation is gone. Its objects are forgotten without a GL call, the
+    // adapter is dropped, and the next initEng begins a new generation.
+    void onSurfaceNew();
     Sp<CRenderAdp> getCurRenderAdp() const { return m_pCurRenderAdp; }
 
     void clearScreen(const TColor& c);

@@ -49,6 +49,14 @@ void VoEng::releaseEng()
     logInfo("VoEng::releaseEng() done");
 }
 
+void VoEng::onSurfaceNew()
+{
+    logDbg("VoEng::onSurfaceNew()");
+    m_pDfltTexAdp.reset();
+    m_isEnabled = false;
+    VoRenderEng::getInstance()->onSurfaceNew();
+}
+
 Sp<const CRenderAdp::CTexAdp> VoEng::getDfltTexAdp()
 {
     if (m_pDfltTexAdp)

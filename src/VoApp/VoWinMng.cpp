@@ -40,8 +40,11 @@ void VoWinMng::drawUpdate(float deltaT)
             pWin->onDrawUpdate(deltaT);
 }
 
+// A new surface comes with a new GL context: the engine forgets the old one
+// before the windows start again.
 void VoWinMng::initWindows()
 {
+    VoEng::getInstance()->onSurfaceNew();
     for (size_t i = 0; i < m_winAry.size(); i++)
         if (Sp<VoWindow> pWin = m_winAry[i])
             pWin->initWindow();

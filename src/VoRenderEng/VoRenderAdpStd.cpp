@@ -65,6 +65,19 @@ void VoRenderAdpStd::fillShaderData()
     d.m_unfmLoc_lightNum = sh.GetUniformLocation("u_lightNum");
 }
 
+uint32_t VoRenderAdpStd::getGen() const { return m_pShader ? m_pShader->getGen() : TGLGenStamp::current(); }
+
+bool VoRenderAdpStd::isProgramUsable() const
+{
+    if (!m_pShader)
+        return false;
+    if (!m_pShader->isLive()) {
+        m_pShader->warnDead("VoRenderAdpStd uniforms");
+        return false;
+    }
+    return m_pShader->isLinked();
+}
+
 void VoRenderAdpStd::applyMaterial(const TMaterial& mat) const
 {
     if (!isProgramUsable())
@@ -122,19 +135,19 @@ void VoRenderAdpStd::setFog(const TFogPara& para) const
 
 Sp<CRenderAdp::CMeshAdp> VoRenderAdpStd::createMeshAdp(const TMeshData& rMshd) const
 {
-    Sp<CMeshAdpStd> p = makeSp<CMeshAdpStd>(rMshd, m_pShaderData);
+    Sp<CMeshAdpStd> p = makeSp<CMeshAdpStd>(rMshd, m_pShaderData, getGen());
     return p;
 }
 
 Sp<CRenderAdp::CTexAdp> VoRenderAdpStd::createTextureAdp(const VoImg& rImg) const
 {
-    Sp<CTexAdpStd> p = makeSp<CTexAdpStd>(rImg);
+    Sp<CTexAdpStd> p = makeSp<CTexAdpStd>(rImg, getGen());
     return p;
 }
 
 Sp<CRenderAdp::CTexAdp> VoRenderAdpStd::createTextureAdp(const string& sFile) const
 {
-    Sp<CTexAdpStd> p = makeSp<CTexAdpStd>(sFile);
+    Sp<CTexAdpStd> p = makeSp<CTexAdpStd>(sFile, getGen());
     return p;
 }
 

@@ -108,9 +108,13 @@ bool CMeshAdpStd::hasIdx32Ext()
     return hasToken((const char*)glGetString(GL_EXTENSIONS), "GL_OES_element_index_uint");
 }
 
-CMeshAdpStd::CMeshAdpStd(const TMeshData& rMeshData, const Sp<const TShaderData>& pShdrDt)
-    : m_sName(rMeshData.m_sName), m_pShaderData(pShdrDt)
+CMeshAdpStd::CMeshAdpStd(const TMeshData& rMeshData, const Sp<const TShaderData>& pShdrDt, uint32_t gen)
+    : TGLGenStamp(gen), m_sName(rMeshData.m_sName), m_pShaderData(pShdrDt)
 {
+    if (!isLive()) {
+        warnDead("CMeshAdpStd() [" + m_sName + "]");
+        return;
+    }
     // Only meshes beyond the 16-bit range need to know about the extension.
     const bool canIdx32 = rMeshData.m_faces.size() > K_maxTrian16 && l_isIdx32Allowed.load() && hasIdx32Ext();
     TPacked packed;
@@ -125,12 +129,15 @@ CMeshAdpStd::CMeshAdpStd(const TMeshData& rMeshData, const Sp<const TShaderData>
     m_isValid = sendBufToGL(packed);
 }
 
-CMeshAdpStd::~CMeshAdpStd()
+CMeshAdpStd::~CMeshAdpStd() { dropGL(); }
+
+void CMeshAdpStd::releaseGL()
 {
     for (const TBatch& b : m_batches) {
         glDeleteBuffers(1, &b.m_vboBufGLidx);
         glDeleteBuffers(1, &b.m_vboTrianBufGLidx);
     }
+    m_batches.clear();
 }
 
 bool CMeshAdpStd::sendBufToGL(const TPacked& packed)
@@ -157,6 +164,10 @@ bool CMeshAdpStd::sendBufToGL(const TPacked& packed)
 
 void CMeshAdpStd::render() const
 {
+    if (!isLive()) {
+        warnDead("CMeshAdpStd::render() [" + m_sName + "]");
+        return;
+    }
     const Sp<const TShaderData> pData = m_pShaderData.lock();
     if (!pData)
         return; // the render adapter that made this mesh is gone

@@ -27,19 +27,32 @@ GLsizei texDim(float f)
 
 void CTexAdpStd::resetBindCache() { prevTexId() = -1; }
 
-CTexAdpStd::CTexAdpStd(const string& fname) { loadFile(fname); }
-
-CTexAdpStd::CTexAdpStd(const VoImg& img)
+CTexAdpStd::CTexAdpStd(const string& fname, uint32_t gen) : TGLGenStamp(gen)
 {
+    if (isLive())
+        loadFile(fname);
+    else
+        warnDead("CTexAdpStd() [" + fname + "]");
+}
+
+CTexAdpStd::CTexAdpStd(const VoImg& img, uint32_t gen) : TGLGenStamp(gen)
+{
+    if (!isLive()) {
+        warnDead("CTexAdpStd() [image]");
+        return;
+    }
     importFromBuf(img.size(), img.getBuf());
     m_isValid = putTexIntoGL();
 }
 
-CTexAdpStd::~CTexAdpStd()
+CTexAdpStd::~CTexAdpStd() { dropGL(); }
+
+void CTexAdpStd::releaseGL()
 {
     if (m_texId == 0)
         return;
     glDeleteTextures(1, &m_texId);
+    m_texId = 0;
     resetBindCache(); // the name may come back for another texture
 }
 
@@ -118,6 +131,10 @@ bool CTexAdpStd::putIntoGL(const TMipMapData& rData)
 
 void CTexAdpStd::render() const
 {
+    if (!isLive()) {
+        warnDead("CTexAdpStd::render() [" + m_sName + "]");
+        return;
+    }
     if ((int)m_texId == prevTexId())
         return;
     prevTexId() = (int)m_texId;

@@ -46,8 +46,17 @@ bool VoRenderEng::initEng(const string& sPath_shader)
 {
     logInfo("VoRenderEng::initEng()");
     dropDeviceState();
+    const bool isNewGen = TGLGenStamp::current() == 0;
+    if (isNewGen) {
+        m_pCurRenderAdp.reset(); // of an ended generation: makes no GL call
+        TGLGenStamp::beginIfEnded();
+        CTexAdpStd::resetBindCache();
+    }
     Sp<VoRenderAdpStd> pAdp = makeSp<VoRenderAdpStd>();
     if (!pAdp->loadShader(sPath_shader + K_sFileVert, sPath_shader + K_sFileFrag)) {
+        pAdp.reset();
+        if (isNewGen)
+            TGLGenStamp::endAndRelease(); // nothing runs in it
         logErr("VoRenderEng::initEng() failed");
         return false;
     }
@@ -72,8 +81,18 @@ void VoRenderEng::releaseEng()
     logInfo("VoRenderEng::releaseEng()");
     dropDeviceState();
     m_pCurRenderAdp.reset();
+    TGLGenStamp::endAndRelease();
     CTexAdpStd::resetBindCache();
     logInfo("VoRenderEng::releaseEng() done.");
+}
+
+void VoRenderEng::onSurfaceNew()
+{
+    logDbg("VoRenderEng::onSurfaceNew()");
+    TGLGenStamp::endLost();
+    dropDeviceState();
+    m_pCurRenderAdp.reset();
+    CTexAdpStd::resetBindCache();
 }
 
 void VoRenderEng::clearScreen(const TColor& c)

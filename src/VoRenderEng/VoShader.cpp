@@ -65,7 +65,7 @@ VoShader::VoShader(const string& sFileVert, const string& sFileFrag)
     m_isValid = loadFile(sFileVert, sFileFrag);
 }
 
-VoShader::~VoShader() { releaseGL(); }
+VoShader::~VoShader() { dropGL(); }
 
 void VoShader::releaseGL()
 {
@@ -91,6 +91,12 @@ bool VoShader::loadFile(const string& sFileVert, const string& sFileFrag)
         return false;
     if (!readSource(sFileFrag, mFragmentShaderStr))
         return false;
+    if (!isLive()) {
+        warnDead("VoShader::buildShader()");
+        m_isValid = false;
+        m_isLinked = false;
+        return false;
+    }
     releaseGL(); // a program built by an earlier call
     buildShader();
     return true;
@@ -136,7 +142,7 @@ void VoShader::compileShader()
 
 int VoShader::GetAttribLocation(string sName) const
 {
-    const int loc = m_isLinked ? glGetAttribLocation((GLuint)m_uProgram, sName.c_str()) : -1;
+    const int loc = m_isLinked && isLive() ? glGetAttribLocation((GLuint)m_uProgram, sName.c_str()) : -1;
     if (loc == -1)
         logErr("Location not found for Attri '" + sName + "'");
     return loc;
@@ -144,7 +150,7 @@ int VoShader::GetAttribLocation(string sName) const
 
 int VoShader::GetUniformLocation(string sName) const
 {
-    const int loc = m_isLinked ? glGetUniformLocation((GLuint)m_uProgram, sName.c_str()) : -1;
+    const int loc = m_isLinked && isLive() ? glGetUniformLocation((GLuint)m_uProgram, sName.c_str()) : -1;
     if (loc == -1)
         logErr("Location not found for Uniform '" + sName + "'");
     return loc;
@@ -152,10 +158,18 @@ int VoShader::GetUniformLocation(string sName) const
 
 void VoShader::bindShader() const
 {
-    if (m_isLinked)
+    if (!isLive())
+        warnDead("VoShader::bindShader()");
+    else if (m_isLinked)
         glUseProgram((GLuint)m_uProgram);
 }
 
-void VoShader::unbindShader() const { glUseProgram(0); }
+void VoShader::unbindShader() const
+{
+    if (!isLive())
+        warnDead("VoShader::unbindShader()");
+    else
+        glUseProgram(0);
+}
 
 } // namespace Vo3d

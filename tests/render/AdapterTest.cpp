@@ -13,7 +13,7 @@ namespace {
 using namespace Vo3d;
 using votest::GLRecording;
 
-class AdapterTest : public votest::GLTest {
+class AdapterTest : public rtest::GenTest {
 protected:
     std::string vert() const { return shaderDir() + K_sFileVert; }
     std::string frag() const { return shaderDir() + K_sFileFrag; }

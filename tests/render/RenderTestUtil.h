@@ -100,6 +100,23 @@ inline std::string writeShaderDir(const std::string& sOutDir, const std::string&
     return sDir;
 }
 
+// A GL context generation runs for the test, as while the engine runs, so
+// device objects may be made without starting the engine; it ends (deleting
+// whatever is still alive) after the test.
+class GenTest : public votest::GLTest {
+protected:
+    void SetUp() override
+    {
+        votest::GLTest::SetUp();
+        TGLGenStamp::beginIfEnded();
+    }
+    void TearDown() override
+    {
+        TGLGenStamp::endAndRelease();
+        votest::GLTest::TearDown();
+    }
+};
+
 // The engine started from the reference shaders; released after the test.
 class EngineTest : public votest::GLTest {
 protected:

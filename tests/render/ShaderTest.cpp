@@ -18,7 +18,7 @@ const char* const k_fragOk = "precision mediump float;\n"
 const char* const k_fragBad = "precision mediump float;\n"
                               "void main() { gl_FragColor = vec4(1.0) }\n"; // missing ';'
 
-class ShaderTest : public votest::GLTest {
+class ShaderTest : public rtest::GenTest {
 protected:
     std::string dir(const std::string& sName, const std::string& sVert, const std::string& sFrag)
     {

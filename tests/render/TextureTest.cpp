@@ -199,12 +199,26 @@ TEST_F(TextureGL, EngineRestartRefreshesTheBindCache)
     a->render();
     rec.stop();
     EXPECT_EQ(boundNames(rec), (std::vector<uint32_t>{a->getTexId()}));
+}
+
+// Released with the engine: the texture's name is deleted at the release
+// (the context is still current); afterwards it makes no GL call and warns once.
+TEST_F(TextureGL, EngineReleaseDeletesAKeptTextureAndSilencesIt)
+{
+    auto a = fromImg(2, 2);
+    const GLuint name = a->getTexId();
     a->render();
     eng->releaseEng();
-    GLRecording rec2;
+    EXPECT_FALSE(glIsTexture(name));
+    votest::LogCapture cap;
+    GLRecording rec;
     a->render();
-    rec2.stop();
-    EXPECT_EQ(boundNames(rec2), (std::vector<uint32_t>{a->getTexId()}));
+    a->render();
+    a.reset();
+    rec.stop();
+    EXPECT_EQ(rec.calls().size(), 0u) << rec.dump();
+    EXPECT_EQ(cap.lines().size(), 1u);
+    EXPECT_TRUE(cap.has("ctl:WARN:CTexAdpStd::render() [] skipped: its GL context ["));
 }
 
 } // namespace

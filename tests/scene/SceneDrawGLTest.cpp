@@ -6,6 +6,7 @@
 
 #include <GLTest.h>
 #include <LogCapture.h>
+#include <core/VoRenderAdpStd.h>
 #include <core/VoRenderEng.h>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -454,3 +455,61 @@ TEST_F(SceneGL, NoGLObjectLeaksAcrossSurfaceCycles)
     std::vector<std::string> leaked = votest::undeletedObjects(rec.calls());
     EXPECT_TRUE(leaked.empty()) << leaked.size() << " objects not deleted, first: " << leaked.front();
 }
+
+namespace {
+
+// The host reports a new surface, with a new context, without releasing
+// first. The window starts again in the new context and rebuilds its scenes;
+// a scene kept from the old context makes no GL call with the old names
+// (which the new context hands out again), and the picture is the same.
+TEST_F(SceneGL, NewSurfaceWithoutReleaseKeepsTheOldContextOut)
+{
+    {
+        votest::LogCapture quiet;
+        VoEng::getInstance()->releaseEng();
+    }
+    votest::TestApp app(resDir());
+    auto win = makeSp<votest::BuilderWindow>([](votest::BuilderWindow& w) {
+        w.removeAllScene();
+        w.addScene(votest::buildLitCubeScene());
+    });
+    app.addWindow(win);
+    votest::LogCapture quiet;
+    ASSERT_NE(votest::GLEnv::renew(), nullptr); // names count from 1 in both contexts
+    votest::startSurface(TSize(W, H));
+    votest::runFrames(3);
+    const std::vector<uint8_t> before = readPixels(0, 0, W, H);
+    Sp<VoScene> old = win->getScnAry()[0];
+
+    ASSERT_NE(votest::GLEnv::renew(), nullptr);
+    votest::startSurface(TSize(W, H));
+    EXPECT_FALSE(VoEng::getInstance()->isEnabled());
+    votest::runFrames(3);
+    EXPECT_EQ(win->m_initCount, 2);
+    EXPECT_NE(win->getScnAry()[0], old);
+    const std::vector<uint8_t> after = readPixels(0, 0, W, H);
+    ASSERT_EQ(after.size(), before.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < after.size(); i++)
+        differ += std::abs((int)after[i] - (int)before[i]) > 1;
+    EXPECT_EQ(differ, 0u);
+    // The default texture was made again, in the new context.
+    auto dflt = std::dynamic_pointer_cast<const CTexAdpStd>(VoEng::getInstance()->getDfltTexAdp());
+    ASSERT_NE(dflt, nullptr);
+    EXPECT_TRUE(dflt->isLive());
+
+    votest::LogCapture log;
+    votest::GLRecording rec;
+    old->onDraw();
+    old->onDraw();
+    old.reset();
+    rec.stop();
+    for (const char* sName : {"glDrawElements", "glBindBuffer", "glBindTexture", "glDeleteBuffers",
+                              "glDeleteTextures", "glDeleteProgram", "glVertexAttribPointer"})
+        EXPECT_EQ(rec.count(sName), 0u) << sName << "\n" << rec.dump();
+    EXPECT_GE(log.count("ctl:WARN:CMeshAdpStd::render() ["), 1u);
+    EXPECT_EQ(log.count("ctl:WARN:CTexAdpStd::render() [] skipped: its GL context ["), 1u); // shared default
+    VoWinMng::getInstance()->releaseWindows();
+}
+
+} // namespace

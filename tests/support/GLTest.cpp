@@ -96,6 +96,12 @@ void GLEnv::destroy()
     l_pHost = nullptr;
 }
 
+VoHostEGL* GLEnv::renew()
+{
+    destroy();
+    return ensure();
+}
+
 size_t GLEnv::errorCount() { return l_errNum.load(); }
 
 GLErrorsAllowed::GLErrorsAllowed() : m_start(l_errNum.load()) { l_allowDepth++; }

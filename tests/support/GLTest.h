@@ -49,6 +49,11 @@ public:
     static VoHostEGL* ensure();
     static VoHostEGL* host();
     static void destroy();
+    // A real context loss: destroys the context (and its surface) and makes a
+    // new one current, as a device does when the app's surface goes away.
+    // Every GL object of the old context is gone; the new one hands out the
+    // same names again.
+    static VoHostEGL* renew();
     // Number of GL errors reported through GL_KHR_debug so far.
     static size_t errorCount();
 };

@@ -42,6 +42,27 @@ TEST_F(GLSupport, ErrorsAreReportedWithTheirMessage)
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
+// renew() is a real context loss: the old objects are gone, the new context
+// hands out the same names again and still reports GL errors.
+TEST_F(GLSupport, RenewReplacesTheContext)
+{
+    ASSERT_NE(votest::GLEnv::renew(), nullptr); // a fresh context to compare with
+    GLuint before = 0;
+    glGenTextures(1, &before);
+    glBindTexture(GL_TEXTURE_2D, before);
+    ASSERT_TRUE(glIsTexture(before));
+    ASSERT_NE(votest::GLEnv::renew(), nullptr);
+    EXPECT_FALSE(glIsTexture(before));
+    GLuint after = 0;
+    glGenTextures(1, &after);
+    EXPECT_EQ(after, before);
+    glDeleteTextures(1, &after);
+    votest::GLErrorsAllowed allowed;
+    glEnable(0x1234);
+    EXPECT_EQ(allowed.count(), 1u);
+    votest::GLErrorsAllowed::drainErrorFlag();
+}
+
 TEST(GLSupportHost, SecondHostSharesTheDisplayAndCanBeDestroyed)
 {
     ASSERT_NE(votest::GLEnv::ensure(), nullptr);
