@@ -24,10 +24,14 @@ CGlyphAtlas::CGlyphAtlas(int initSize, int maxSize)
     resetPacker();
 }
 
-CGlyphAtlas::~CGlyphAtlas()
+CGlyphAtlas::~CGlyphAtlas() { dropGL(); }
+
+void CGlyphAtlas::releaseGL()
 {
     if (m_texId != 0)
         glDeleteTextures(1, &m_texId);
+    m_texId = 0;
+    m_texSize = 0;
 }
 
 void CGlyphAtlas::resetPacker()
@@ -107,6 +111,10 @@ void CGlyphAtlas::fill(uint8_t v)
 
 void CGlyphAtlas::bind()
 {
+    if (!isLive()) {
+        warnDead("CGlyphAtlas::bind()");
+        return;
+    }
     if (m_texId == 0) {
         glGenTextures(1, &m_texId);
         glBindTexture(GL_TEXTURE_2D, m_texId);

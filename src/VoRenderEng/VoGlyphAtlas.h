@@ -1,6 +1,8 @@
 // A square single-channel (alpha) texture that glyph bitmaps are packed into.
 #pragma once
 
+#include "core/VoGLGen.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -13,15 +15,14 @@ namespace Vo3d {
 // Growing (doubling, up to the largest size) keeps every packed glyph where
 // it was, so pixel coordinates stay valid; clear() forgets everything and
 // bumps the generation, which tells users that their coordinates are stale.
-// The texture name is made on the first bind() and deleted by the destructor
-// (in the context it was made in: the render engine drops atlases before it
-// lets the context go).
-class CGlyphAtlas {
+// The texture name is made on the first bind() and deleted by the destructor,
+// or at engine release if the atlas still lives. The atlas belongs to the GL
+// context generation it was made in: once that has ended bind() makes no GL
+// call (one warning) and destruction deletes nothing (VoGLGen.h).
+class CGlyphAtlas : public TGLGenStamp {
 public:
     CGlyphAtlas(int initSize, int maxSize);
-    ~CGlyphAtlas();
-    CGlyphAtlas(const CGlyphAtlas&) = delete;
-    CGlyphAtlas& operator=(const CGlyphAtlas&) = delete;
+    ~CGlyphAtlas() override;
 
     // Room for a w x h bitmap at (x, y); grows when needed. False when even
     // the largest atlas has no room.
@@ -41,6 +42,7 @@ public:
     void bind();
 
 private:
+    void releaseGL() override;
     void resetPacker();
     bool grow();
     void upload();

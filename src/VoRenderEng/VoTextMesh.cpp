@@ -7,10 +7,13 @@
 
 namespace Vo3d {
 
-CTextMesh::~CTextMesh()
+CTextMesh::~CTextMesh() { dropGL(); }
+
+void CTextMesh::releaseGL()
 {
     if (m_vbo != 0)
         glDeleteBuffers(1, &m_vbo);
+    m_vbo = 0;
 }
 
 void CTextMesh::build(CTextFont& font, const string& sText, int px, std::vector<TTextVert>& scratch)
@@ -24,6 +27,11 @@ void CTextMesh::build(CTextFont& font, const string& sText, int px, std::vector<
     m_vertNum = scratch.size();
     if (m_vertNum == 0)
         return;
+    if (!isLive()) {
+        warnDead("CTextMesh::build() [" + sText + "]");
+        m_vertNum = 0;
+        return;
+    }
     if (m_vbo == 0)
         glGenBuffers(1, &m_vbo);
     glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
@@ -34,6 +42,10 @@ void CTextMesh::draw() const
 {
     if (m_vertNum == 0)
         return;
+    if (!isLive()) {
+        warnDead("CTextMesh::draw() [" + m_sText + "]");
+        return;
+    }
     glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
     const GLsizei stride = (GLsizei)sizeof(TTextVert);
     glVertexAttribPointer(CTextProgram::K_attrPos, 2, GL_FLOAT, GL_FALSE, stride, nullptr);

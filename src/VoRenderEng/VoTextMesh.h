@@ -9,13 +9,13 @@ namespace Vo3d {
 
 // Built once and drawn every frame the same text is shown; colour and
 // position are uniforms, so neither touches the buffer. The buffer name is
-// deleted by the destructor.
-class CTextMesh {
+// deleted by the destructor, or at engine release if the mesh still lives;
+// once its GL context generation has ended the mesh uploads and draws
+// nothing (one warning) and its destruction deletes nothing (VoGLGen.h).
+class CTextMesh : public TGLGenStamp {
 public:
     CTextMesh() {}
-    ~CTextMesh();
-    CTextMesh(const CTextMesh&) = delete;
-    CTextMesh& operator=(const CTextMesh&) = delete;
+    ~CTextMesh() override;
 
     // Lays the text out in font and uploads it (reusing the buffer name).
     void build(CTextFont& font, const string& sText, int px, std::vector<TTextVert>& scratch);
@@ -32,6 +32,8 @@ public:
     uint64_t m_lastFrame = 0; // last frame it was drawn in (the cache's bookkeeping)
 
 private:
+    void releaseGL() override;
+
     CTextFont* m_pFont = nullptr;
     string m_sText;
     int m_px = 0;

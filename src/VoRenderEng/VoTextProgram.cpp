@@ -52,6 +52,10 @@ GLuint compile(GLenum type, const char* src)
 
 CTextProgram::CTextProgram()
 {
+    if (!isLive()) {
+        warnDead("CTextProgram()");
+        return;
+    }
     m_vert = compile(GL_VERTEX_SHADER, K_sVert);
     m_frag = compile(GL_FRAGMENT_SHADER, K_sFrag);
     m_program = glCreateProgram();
@@ -74,8 +78,21 @@ CTextProgram::CTextProgram()
     // The sampler reads unit 0 (the default), where the atlas is bound.
 }
 
-CTextProgram::~CTextProgram()
+CTextProgram::~CTextProgram() { dropGL(); }
+
+bool CTextProgram::isUsable() const
 {
+    if (!isLive()) {
+        warnDead("CTextProgram [text]");
+        return false;
+    }
+    return m_isLinked;
+}
+
+void CTextProgram::releaseGL()
+{
+    if (m_program == 0)
+        return;
     GLint cur = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &cur);
     if ((GLuint)cur == m_program)
@@ -83,6 +100,8 @@ CTextProgram::~CTextProgram()
     glDeleteProgram(m_program);
     glDeleteShader(m_vert);
     glDeleteShader(m_frag);
+    m_program = m_vert = m_frag = 0;
+    m_isLinked = false;
 }
 
 void CTextProgram::use() const { glUseProgram(m_program); }

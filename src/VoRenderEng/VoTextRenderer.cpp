@@ -36,7 +36,8 @@ int clampPx(int px)
 CTextRenderer::CTextRenderer() : m_pBuiltin(new CBuiltinFont())
 {
     GLint maxTex = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTex);
+    if (m_program.isLive())
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTex);
     m_atlasMax = std::max(256, std::min<int>(K_atlasLimit, maxTex));
 }
 
@@ -80,7 +81,7 @@ CTextMesh& CTextRenderer::mesh(CTextFont& f, const string& str, int px)
 
 void CTextRenderer::queue(const string& str, const TColor& c, const TVec2& pos, const string& sFontFile, int px)
 {
-    if (str.empty() || !m_program.isLinked() || !(std::isfinite(pos.x) && std::isfinite(pos.y)))
+    if (str.empty() || !m_program.isUsable() || !(std::isfinite(pos.x) && std::isfinite(pos.y)))
         return;
     CTextMesh& m = mesh(font(sFontFile), str, clampPx(px));
     m.m_lastFrame = m_frame;
@@ -92,6 +93,10 @@ void CTextRenderer::flush()
 {
     if (m_queue.empty())
         return;
+    if (!m_program.isUsable()) { // its generation ended after the texts were queued
+        m_queue.clear();
+        return;
+    }
     // A text laid out later in this batch may have emptied an atlas.
     for (TItem& it : m_queue)
         if (it.pMesh->isStale())

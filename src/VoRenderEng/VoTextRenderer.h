@@ -21,7 +21,10 @@ namespace Vo3d {
 // (their buffer names are reused by new texts).
 //
 // Every GL object (program, atlas textures, vertex buffers) belongs to this
-// renderer and is deleted with it; the render engine destroys it on release.
+// renderer and is deleted with it; the render engine destroys it on release
+// and on a new surface. Each is a device object of the GL context generation
+// the renderer was made in (VoGLGen.h): once that has ended the renderer
+// queues, draws and deletes nothing, and the engine makes a new one.
 class CTextRenderer {
 public:
     static constexpr int K_dfltPx = 16;
