@@ -275,7 +275,8 @@ public:
     static void resetBindCache();
 
 protected:
-    CTexAdpStd() {} // for adapters that make their texture themselves
+    // For adapters that make their texture themselves, in generation gen.
+    explicit CTexAdpStd(uint32_t gen) : TGLGenStamp(gen) {}
     bool loadFile(const string& fname);
     bool loadFilePVR(const string& fname);
     bool loadFileOther(const string& fname);
@@ -307,10 +308,15 @@ protected:
 // leave the adapter invalid (isValid() false), and such a target is never
 // bound. The framebuffer, renderbuffer and texture are deleted by the
 // destructor.
+//
+// Like every device object it belongs to one GL context generation
+// (TGLGenStamp): made while no engine runs it makes nothing (one warning);
+// kept past the end of its generation it is neither bound as a framebuffer
+// nor as a texture, and its destruction deletes nothing.
 //--------------------------------------------------------------------------
 class CTargetTexAdpStd : public CTexAdpStd {
 public:
-    explicit CTargetTexAdpStd(const TSize& size);
+    explicit CTargetTexAdpStd(const TSize& size, uint32_t gen = TGLGenStamp::current());
     ~CTargetTexAdpStd() override;
     bool isValid() const { return m_isValid; }
     unsigned int getFramebuffer() const { return m_fbo; }
@@ -318,9 +324,12 @@ public:
     int width() const { return m_w; }
     int height() const { return m_h; }
 
+protected:
+    // Deletes the framebuffer, the renderbuffer and the texture.
+    void releaseGL() override;
+
 private:
     bool makeGL();
-    void releaseGL();
 
     int m_w = 0;
     int m_h = 0;

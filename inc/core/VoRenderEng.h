@@ -74,8 +74,10 @@ public:
     // framebuffer: remembers the current framebuffer, viewport and clear
     // colour, binds the target, sets the viewport to its size and clears it
     // to bk (colour and depth). False (nothing changed) when tex is not a
-    // valid render target. Targets nest; every true result needs its
-    // endTarget(), which puts back what was remembered.
+    // valid render target, or its GL context generation has ended (it then
+    // warns once and binds nothing). Targets nest; every true result needs its
+    // endTarget(), which puts back what was remembered (a framebuffer deleted
+    // meanwhile is replaced by the one bound before the first target, or 0).
     bool beginTarget(const CRenderAdp::CTexAdp* pTex, const TColor& bk);
     void endTarget();
     size_t targetDepth() const { return m_targets.size(); }
@@ -90,6 +92,8 @@ protected:
 
     VoRenderEng();
     void dropDeviceState();
+    void restoreTarget(const TSavedTarget& s);
+    void dropTargets();
     static VoRenderEng* m_pInstance;
     Sp<CRenderAdp> m_pCurRenderAdp;
     std::unique_ptr<CTextRenderer> m_pText; // made on the first text, dropped on release

@@ -2,6 +2,7 @@
 // drawn once per frame by the windows that hold the scene.
 #include "VoObjTreeWalk.h"
 
+#include <core/VoGLGen.h>
 #include <core/VoRenderEng.h>
 
 namespace Vo3d {
@@ -51,10 +52,15 @@ void VoScene::onDraw()
     m_frmCnt++;
 }
 
+// A target kept from an ended GL context has warned itself: no error then.
 bool VoScene::beginTarget()
 {
-    if (VoRenderEng::getInstance()->beginTarget(m_pTargetTex->m_pRenderAdp.get(), m_cfg.m_targetBkColor))
+    const CRenderAdp::CTexAdp* pTex = m_pTargetTex->m_pRenderAdp.get();
+    if (VoRenderEng::getInstance()->beginTarget(pTex, m_cfg.m_targetBkColor))
         return true;
+    const TGLGenStamp* pStamp = dynamic_cast<const TGLGenStamp*>(pTex);
+    if (pStamp && pStamp->getGen() != 0 && !pStamp->isLive())
+        m_isTargetErrLogged = true;
     if (!m_isTargetErrLogged) {
         const TSize size = m_pTargetTex->getSize();
         logErr("VoScene::onDraw() target texture is no render target [" + v2s(size.w) + "x" + v2s(size.h) +

@@ -153,7 +153,7 @@ Sp<CRenderAdp::CTexAdp> VoRenderAdpStd::createTextureAdp(const string& sFile) co
 
 Sp<CRenderAdp::CTexAdp> VoRenderAdpStd::createTargetTextureAdp(const TSize& size) const
 {
-    return makeSp<CTargetTexAdpStd>(size);
+    return makeSp<CTargetTexAdpStd>(size, getGen());
 }
 
 void VoRenderAdpStd::sendUniform(T_glLocIdx loc, const TVec3& v) const { glUniform3f(loc, v.x, v.y, v.z); }

@@ -29,10 +29,14 @@ int targetSide(float f, int maxSide)
 
 } // namespace
 
-CTargetTexAdpStd::CTargetTexAdpStd(const TSize& size)
+CTargetTexAdpStd::CTargetTexAdpStd(const TSize& size, uint32_t gen) : CTexAdpStd(gen)
 {
     m_isRepeat = false;
     m_sName = "render target";
+    if (!isLive()) {
+        warnDead("CTargetTexAdpStd() [" + v2s(size.w) + "x" + v2s(size.h) + "]");
+        return;
+    }
     const int maxSide = maxTargetSide();
     m_w = targetSide(size.w, maxSide);
     m_h = targetSide(size.h, maxSide);
@@ -46,7 +50,7 @@ CTargetTexAdpStd::CTargetTexAdpStd(const TSize& size)
     m_isValid = makeGL();
 }
 
-CTargetTexAdpStd::~CTargetTexAdpStd() { releaseGL(); }
+CTargetTexAdpStd::~CTargetTexAdpStd() { dropGL(); }
 
 bool CTargetTexAdpStd::makeGL()
 {
@@ -89,11 +93,8 @@ void CTargetTexAdpStd::releaseGL()
         glDeleteFramebuffers(1, &m_fbo);
     if (m_depthRb != 0)
         glDeleteRenderbuffers(1, &m_depthRb);
-    if (m_texId != 0) {
-        glDeleteTextures(1, &m_texId);
-        resetBindCache();
-    }
-    m_fbo = m_depthRb = m_texId = 0;
+    m_fbo = m_depthRb = 0;
+    CTexAdpStd::releaseGL();
 }
 
 } // namespace Vo3d

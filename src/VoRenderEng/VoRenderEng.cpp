@@ -118,12 +118,13 @@ void VoRenderEng::onFrameEnd()
     m_pText->endFrame();
 }
 
-// The text renderer's GL objects go while their context is still current;
-// a target left open by a scene that never ended it is forgotten.
+// The text renderer's GL objects go while their context is still current
+// (after a loss they are forgotten without a GL call, see VoGLGen.h); a
+// target left open by a scene that never ended it is let go.
 void VoRenderEng::dropDeviceState()
 {
     m_pText.reset();
-    m_targets.clear();
+    dropTargets();
 }
 
 int VoRenderEng::getGLErrCode() const { return (int)glGetError(); }

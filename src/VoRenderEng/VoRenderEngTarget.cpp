@@ -12,6 +12,10 @@ bool VoRenderEng::beginTarget(const CRenderAdp::CTexAdp* pTex, const TColor& bk)
     const CTargetTexAdpStd* pTarget = dynamic_cast<const CTargetTexAdpStd*>(pTex);
     if (!m_pCurRenderAdp || !pTarget || !pTarget->isValid())
         return false;
+    if (!pTarget->isLive()) { // its names may denote another context's objects
+        pTarget->warnDead("VoRenderEng::beginTarget() [render target]");
+        return false;
+    }
     flushText();
     TSavedTarget saved;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &saved.fbo);
@@ -35,10 +39,36 @@ void VoRenderEng::endTarget()
     flushText();
     const TSavedTarget s = m_targets.back();
     m_targets.pop_back();
-    glBindFramebuffer(GL_FRAMEBUFFER, (GLuint)s.fbo);
+    restoreTarget(s);
+}
+
+// Puts back what beginTarget remembered. A framebuffer deleted since (a
+// target destroyed while a nested one drew) is not bound again: binding a
+// deleted name would make an empty framebuffer that nothing can draw into.
+// The one bound before the first target is used instead, or 0.
+void VoRenderEng::restoreTarget(const TSavedTarget& s)
+{
+    const auto isBindable = [](int fbo) { return fbo == 0 || glIsFramebuffer((GLuint)fbo) == GL_TRUE; };
+    int fbo = s.fbo;
+    if (!isBindable(fbo))
+        fbo = !m_targets.empty() && isBindable(m_targets.front().fbo) ? m_targets.front().fbo : 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, (GLuint)fbo);
     glViewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
     glClearColor(s.clearColor[0], s.clearColor[1], s.clearColor[2], s.clearColor[3]);
     m_viewRect = s.viewRect;
+}
+
+// Targets left open when the engine stops or restarts: while the context
+// still runs the framebuffer bound before the first one comes back, so the
+// window is drawn into again; after a loss no GL call is made.
+void VoRenderEng::dropTargets()
+{
+    if (!m_targets.empty() && TGLGenStamp::current() != 0) {
+        const TSavedTarget first = m_targets.front();
+        m_targets.clear();
+        restoreTarget(first);
+    }
+    m_targets.clear();
 }
 
 } // namespace Vo3d
