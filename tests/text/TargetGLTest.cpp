@@ -59,17 +59,6 @@ protected:
     TSize m_size;
 };
 
-std::vector<uint8_t> readTarget(const CTargetTexAdpStd& t)
-{
-    std::vector<uint8_t> px((size_t)(t.width() * t.height() * 4));
-    GLint prev = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &prev);
-    glBindFramebuffer(GL_FRAMEBUFFER, t.getFramebuffer());
-    glReadPixels(0, 0, t.width(), t.height(), GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    glBindFramebuffer(GL_FRAMEBUFFER, (GLuint)prev);
-    return px;
-}
-
 const CTargetTexAdpStd& targetOf(const VoTexture& tex)
 {
     return dynamic_cast<const CTargetTexAdpStd&>(*tex.m_pRenderAdp);
@@ -86,7 +75,7 @@ TEST_F(TargetGL, SceneDrawsIntoItsTextureAndTheWindowStateReturns)
     EXPECT_EQ(scn->m_pTex->getSize().w, 64.0f);
     votest::runFrames(1);
     const CTargetTexAdpStd& t = targetOf(*scn->m_pTex);
-    std::vector<uint8_t> px = readTarget(t);
+    std::vector<uint8_t> px = votest::readTarget(t);
     const uint8_t* mid = &px[(size_t)((20 * 64 + 32) * 4)];
     EXPECT_GT(mid[0], 150);
     EXPECT_LT(mid[2], 60);
@@ -243,6 +232,54 @@ TEST_F(TargetGL, NestedTargetsReturnStepByStep)
         EXPECT_FALSE(eng->beginTarget(plain.m_pRenderAdp.get(), K_targetBk));
     }
     VoEng::getInstance()->releaseEng();
+}
+
+// A new surface (a new context) rebuilds the window with a new target scene,
+// which draws although its objects get the old names. The old scene, kept,
+// draws nothing: no GL call, one warning for its texture and no error.
+TEST_F(TargetGL, SceneKeptAcrossANewSurfaceDrawsNothing)
+{
+    auto made = std::make_shared<std::vector<Sp<TargetScene>>>();
+    m_pApp.reset(new votest::TestApp(resDir()));
+    m_pApp->addWindow(makeSp<votest::BuilderWindow>([made](votest::BuilderWindow& w) {
+        w.removeAllScene();
+        made->push_back(makeSp<TargetScene>(TSize(64, 40)));
+        w.addScene(made->back());
+    }));
+    votest::LogCapture quiet;
+    ASSERT_NE(votest::GLEnv::renew(), nullptr); // names count from 1 in both contexts
+    votest::startSurface(TSize(W, H));
+    votest::runFrames(3);
+    ASSERT_EQ(made->size(), 1u);
+    ASSERT_TRUE((*made)[0]->m_pTex && (*made)[0]->m_pTex->isValid());
+    const unsigned oldFbo = targetOf(*(*made)[0]->m_pTex).getFramebuffer();
+
+    ASSERT_NE(votest::GLEnv::renew(), nullptr);
+    votest::startSurface(TSize(W, H));
+    votest::runFrames(4);
+    ASSERT_EQ(made->size(), 2u);
+    ASSERT_TRUE((*made)[1]->m_pTex && (*made)[1]->m_pTex->isValid());
+    const CTargetTexAdpStd& cur = targetOf(*(*made)[1]->m_pTex);
+    EXPECT_EQ(cur.getFramebuffer(), oldFbo);
+    std::vector<uint8_t> px = votest::readTarget(cur);
+    const uint8_t* mid = &px[(size_t)((20 * 64 + 32) * 4)];
+    EXPECT_GT(mid[0], 150);
+    EXPECT_LT(mid[2], 60);
+    EXPECT_EQ(px[2], 255);
+
+    Sp<TargetScene> old = (*made)[0];
+    made->erase(made->begin());
+    votest::LogCapture log;
+    votest::GLRecording rec;
+    old->onDraw();
+    old->onDraw();
+    old.reset();
+    rec.stop();
+    EXPECT_EQ(rec.calls().size(), 0u) << rec.dump();
+    EXPECT_EQ(log.count("ctl:WARN:VoRenderEng::beginTarget() [render target] skipped: its GL context ["), 1u);
+    EXPECT_EQ(log.count("ctl:WARN:"), 1u) << log.text();
+    EXPECT_EQ(log.count("ctl:ERROR:"), 0u) << log.text();
+    EXPECT_TRUE(glIsFramebuffer(cur.getFramebuffer()));
 }
 
 // Texture, framebuffer and renderbuffer go with the texture.

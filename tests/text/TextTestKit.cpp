@@ -1,6 +1,8 @@
 // Shared pieces of the text and render-target tests (see TextTestKit.h).
 #include "TextTestKit.h"
 
+#include <GLES2/gl2.h>
+
 #include <cstdlib>
 
 using namespace Vo3d;
@@ -56,15 +58,38 @@ TFrame renderFrame(const std::string& sResDir, int w, int h, BuilderWindow::TBui
     return f;
 }
 
+namespace {
+bool isNear(const TRgb& p, const TRgb& c, int tol)
+{
+    return std::abs(p.r - c.r) <= tol && std::abs(p.g - c.g) <= tol && std::abs(p.b - c.b) <= tol;
+}
+} // namespace
+
 int countNear(const TFrame& f, int x0, int y0, int w, int h, TRgb c, int tol)
 {
     int n = 0;
     for (int y = y0; y < y0 + h; y++)
-        for (int x = x0; x < x0 + w; x++) {
-            const TRgb p = pixelAt(f, x, y);
-            if (std::abs(p.r - c.r) <= tol && std::abs(p.g - c.g) <= tol && std::abs(p.b - c.b) <= tol)
-                n++;
-        }
+        for (int x = x0; x < x0 + w; x++)
+            n += isNear(pixelAt(f, x, y), c, tol);
+    return n;
+}
+
+std::vector<uint8_t> readTarget(const CTargetTexAdpStd& t)
+{
+    std::vector<uint8_t> px((size_t)(t.width() * t.height() * 4));
+    GLint prev = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &prev);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.getFramebuffer());
+    glReadPixels(0, 0, t.width(), t.height(), GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, (GLuint)prev);
+    return px;
+}
+
+int countNear(const std::vector<uint8_t>& px, TRgb c, int tol)
+{
+    int n = 0;
+    for (size_t i = 0; i + 3 < px.size(); i += 4)
+        n += isNear(TRgb{px[i], px[i + 1], px[i + 2]}, c, tol);
     return n;
 }
 

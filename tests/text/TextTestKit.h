@@ -3,6 +3,7 @@
 #pragma once
 
 #include <Vo3d.h>
+#include <core/VoRenderAdpStd.h>
 
 #include "ImageRef.h"
 #include "SceneBuilders.h"
@@ -27,5 +28,12 @@ TFrame renderFrame(const std::string& sResDir, int w, int h, BuilderWindow::TBui
 // Pixels of f (a rectangle from (x0, y0) of w x h, top-left origin) whose
 // colour is within tol of c in every channel.
 int countNear(const TFrame& f, int x0, int y0, int w, int h, TRgb c, int tol);
+
+// The pixels of a render target (RGBA8, bottom row first), read through its
+// framebuffer; the framebuffer binding is put back.
+std::vector<uint8_t> readTarget(const Vo3d::CTargetTexAdpStd& t);
+
+// Pixels of an RGBA8 block whose colour is within tol of c in every channel.
+int countNear(const std::vector<uint8_t>& px, TRgb c, int tol);
 
 } // namespace votest
