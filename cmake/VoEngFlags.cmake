@@ -17,3 +17,9 @@ elseif(VOENG_SANITIZE STREQUAL "thread")
 elseif(NOT VOENG_SANITIZE STREQUAL "")
   message(FATAL_ERROR "VOENG_SANITIZE must be empty, 'address' or 'thread'")
 endif()
+
+# The libFuzzer targets link the engine's objects, which must carry the same
+# sanitizers: configure the fuzz build with clang and VOENG_SANITIZE=address.
+if(VOENG_BUILD_FUZZ AND NOT (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND VOENG_SANITIZE STREQUAL "address"))
+  message(FATAL_ERROR "VOENG_BUILD_FUZZ needs clang and -DVOENG_SANITIZE=address (preset \"fuzz\")")
+endif()

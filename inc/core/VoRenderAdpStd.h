@@ -21,7 +21,7 @@ namespace Vo3d {
 // loadFile replaces the program (the old objects are deleted); a failed one
 // keeps it.
 //--------------------------------------------------------------------------
-class VoShader {
+class VOENG_API VoShader {
 public:
     VoShader(const string& sFileVert, const string& sFileFrag);
     virtual ~VoShader();
@@ -56,7 +56,7 @@ typedef Sp<VoShader> TShaderSp;
 //--------------------------------------------------------------------------
 typedef int32_t T_glLocIdx;
 
-struct TShaderData {
+struct VOENG_API TShaderData {
     static constexpr T_glLocIdx K_invld = -1;
     static constexpr int K_MAX_LIGHTS = 16;
 
@@ -90,7 +90,7 @@ struct TShaderData {
 // adapter's program linked (uniform calls without a usable current program
 // are GL errors). A second loadShader leaves the new program current.
 //--------------------------------------------------------------------------
-class VoRenderAdpStd : public CRenderAdp {
+class VOENG_API VoRenderAdpStd : public CRenderAdp {
 public:
     VoRenderAdpStd();
     void applyMaterial(const TMaterial& mat) const override;
@@ -141,7 +141,7 @@ private:
 // attributes (a program that failed to link), and it skips the set-up of an
 // attribute the program lacks, so no call raises a GL error.
 //--------------------------------------------------------------------------
-class CMeshAdpStd : public CRenderAdp::CMeshAdp {
+class VOENG_API CMeshAdpStd : public CRenderAdp::CMeshAdp {
 public:
     struct TVertTN {
         float vx, vy, vz; // position
@@ -226,7 +226,7 @@ protected:
 // resetBindCache(), which the render engine calls when it starts and when it
 // is released (a new context may reuse texture names).
 //--------------------------------------------------------------------------
-class CTexAdpStd : public CRenderAdp::CTexAdp {
+class VOENG_API CTexAdpStd : public CRenderAdp::CTexAdp {
 public:
     struct TMipMapData {
         BinBuf m_buf; // 4 bytes per pixel, rows as the image stores them

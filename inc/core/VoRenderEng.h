@@ -8,10 +8,10 @@
 
 namespace Vo3d {
 
-extern const string K_sFileVert; // "VoShaderVert.vsh"
-extern const string K_sFileFrag; // "VoShaderFrag.vsh"
+extern VOENG_API const string K_sFileVert; // "VoShaderVert.vsh"
+extern VOENG_API const string K_sFileFrag; // "VoShaderFrag.vsh"
 
-class VoRenderEng {
+class VOENG_API VoRenderEng {
 public:
     virtual ~VoRenderEng();
     // The one instance, created on the first call and never destroyed.
