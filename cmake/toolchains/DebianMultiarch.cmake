@@ -19,6 +19,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# ctest and add_custom_command run the target's executables through qemu;
-# QEMU_LD_PREFIX does the same for programs started by scripts.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${VOENG_CROSS_QEMU} -L /usr/${VOENG_CROSS_TRIPLE})
+# ctest and add_custom_command run the target's executables through qemu.
+# No -L prefix: the program must start with the multiarch dynamic loader
+# (/lib/ld-linux-*.so.*, from the same libc6:<arch> package as the libc.so.6
+# it loads). The cross toolchain's loader under /usr/<triple> is another glibc
+# build; paired with the multiarch libc its thread-stack bookkeeping breaks
+# and pthread_create spins (arm64) or crashes (armhf).
+set(CMAKE_CROSSCOMPILING_EMULATOR ${VOENG_CROSS_QEMU})
