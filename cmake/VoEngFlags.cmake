@@ -1,5 +1,9 @@
 # Compiler warnings and sanitizer builds.
 
+# 64-bit file offsets on 32-bit targets too (armeabi-v7a, armhf): files over
+# 2 GiB open and report their true size instead of failing with EOVERFLOW.
+add_compile_definitions(_FILE_OFFSET_BITS=64)
+
 function(voeng_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   if(VOENG_WERROR)
