@@ -5,7 +5,7 @@
 add_compile_definitions(_FILE_OFFSET_BITS=64)
 
 function(voeng_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wconversion -Wsign-conversion -Wpedantic)
   if(VOENG_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -153,7 +153,7 @@ template <size_t (*LOAD)()> void BM_load(benchmark::State& state)
             state.SkipWithError("load failed");
     }
     state.counters["models"] = (double)nModels;
-    state.SetBytesProcessed((int64_t)(state.iterations() * l_fileSize));
+    state.SetBytesProcessed((int64_t)((size_t)state.iterations() * l_fileSize));
 }
 
 // The ratio measured on back-to-back pairs of loads (tinyobj time / our
@@ -192,7 +192,7 @@ void BM_VoEng_loadFile_GL(benchmark::State& state)
     }
     VoEng::getInstance()->releaseEng();
     voHostDestroy(pHost);
-    state.SetBytesProcessed((int64_t)(state.iterations() * l_fileSize));
+    state.SetBytesProcessed((int64_t)((size_t)state.iterations() * l_fileSize));
 }
 #endif
 
