@@ -11,19 +11,23 @@
 # overall tally "N passed, N failed" (a failed build or fuzz target counts as
 # one failure) and the exit status is non-zero when anything failed.
 #
-#   scripts/test.sh [--no-arm] [STAGE...]     e.g. scripts/test.sh normal arm64
-# Environment: JOBS (default: number of cores), VOENG_TEST_ARM=0 (= --no-arm).
+# The ARM stages are opt-in (--arm): on 2 cores the four native stages take
+# about 13 minutes, and the two emulated ones do not fit beside them in the
+# 20 minutes the whole command may take.
+#
+#   scripts/test.sh [--arm] [STAGE...]     e.g. scripts/test.sh normal arm64
+# Environment: JOBS (default: number of cores), VOENG_TEST_ARM=1 (= --arm).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 JOBS=${JOBS:-$(nproc)}
-ARM=${VOENG_TEST_ARM:-1}
+ARM=${VOENG_TEST_ARM:-0}
 STAGES=()
 for a in "$@"; do
   case $a in
     --no-arm) ARM=0 ;;
     --arm) ARM=1 ;;
     normal|asan|tsan|fuzz|arm64|armhf) STAGES+=("$a") ;;
-    *) echo "usage: $0 [--no-arm] [normal|asan|tsan|fuzz|arm64|armhf ...]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--arm] [normal|asan|tsan|fuzz|arm64|armhf ...]" >&2; exit 2 ;;
   esac
 done
 if [ ${#STAGES[@]} -eq 0 ]; then
@@ -31,7 +35,11 @@ if [ ${#STAGES[@]} -eq 0 ]; then
   [ "$ARM" = 1 ] && STAGES+=(arm64 armhf)
 fi
 
-scripts/setup.sh || exit 1
+SETUP_ARGS=()
+for s in "${STAGES[@]}"; do
+  case $s in arm64|armhf) SETUP_ARGS=(--arm) ;; esac
+done
+scripts/setup.sh "${SETUP_ARGS[@]}" || exit 1
 
 START=$SECONDS
 PASSED=0 FAILED=0
