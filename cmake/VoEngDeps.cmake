@@ -1,28 +1,55 @@
-# Locates the engine's dependencies. On a desktop Debian machine they come from
-# Debian packages (scripts/setup.sh installs them); under the Android NDK the
-# GLES, log and JNI pieces come from the NDK sysroot.
+# Imported targets for the engine's dependencies (VoEngDep::<name>). On a
+# desktop Debian machine they come from Debian packages (scripts/setup.sh),
+# in cross builds from the target's multiarch folders, under the Android NDK
+# from its sysroot: all through the toolchain's CMAKE_FIND_ROOT_PATH, never a
+# fixed path.
+include(${CMAKE_CURRENT_LIST_DIR}/VoEngPublicDeps.cmake)
 
-find_path(GLM_INCLUDE_DIR glm/glm.hpp REQUIRED)
-find_path(LODEPNG_INCLUDE_DIR lodepng.h REQUIRED)
-find_library(LODEPNG_LIBRARY lodepng REQUIRED)
-find_path(FAST_FLOAT_INCLUDE_DIR fast_float/fast_float.h REQUIRED)
-find_path(STB_INCLUDE_DIR stb/stb_image.h REQUIRED) # JPEG, BMP, TGA reading (header only)
-find_path(GLES2_INCLUDE_DIR GLES2/gl2.h REQUIRED)
-find_library(GLES2_LIBRARY GLESv2 REQUIRED)
+# voeng_import_lib(<name> <header> <library>): VoEngDep::<name> from a header
+# and a library found on the search paths.
+function(voeng_import_lib name header lib)
+  string(TOUPPER ${name} _up)
+  find_path(VOENG_${_up}_INCLUDE_DIR ${header} REQUIRED)
+  find_library(VOENG_${_up}_LIBRARY ${lib} REQUIRED)
+  add_library(VoEngDep::${name} UNKNOWN IMPORTED GLOBAL)
+  set_target_properties(VoEngDep::${name} PROPERTIES
+    IMPORTED_LOCATION "${VOENG_${_up}_LIBRARY}"
+    INTERFACE_INCLUDE_DIRECTORIES "${VOENG_${_up}_INCLUDE_DIR}")
+endfunction()
 
+# voeng_import_headers(<name> <header>): header-only VoEngDep::<name>.
+function(voeng_import_headers name header)
+  string(TOUPPER ${name} _up)
+  find_path(VOENG_${_up}_INCLUDE_DIR ${header} REQUIRED)
+  add_library(VoEngDep::${name} INTERFACE IMPORTED GLOBAL)
+  set_target_properties(VoEngDep::${name} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${VOENG_${_up}_INCLUDE_DIR}")
+endfunction()
+
+voeng_import_headers(fast_float fast_float/fast_float.h)
+# stb: image decoders (JPEG, BMP, TGA) and the TrueType rasteriser, header only.
+voeng_import_headers(stb stb/stb_image.h)
 if(ANDROID)
-  find_library(ANDROID_LOG_LIBRARY log REQUIRED)
-  set(ANDROID_LOG_INCLUDE_DIR "")
-  set(ANDROID_LOG_LIBRARY_DIR "")
-  set(JNI_INCLUDE_DIRS "")
+  # The NDK's GLES 2.0 library, linked by name as the NDK expects.
+  add_library(VoEngDep::GLESv2 INTERFACE IMPORTED GLOBAL)
+  set_target_properties(VoEngDep::GLESv2 PROPERTIES INTERFACE_LINK_LIBRARIES GLESv2)
 else()
-  # Debian's android-liblog-dev keeps the Android log library in a folder of its own.
-  find_path(ANDROID_LOG_INCLUDE_DIR android/log.h PATHS /usr/include/android NO_DEFAULT_PATH REQUIRED)
-  find_library(ANDROID_LOG_LIBRARY log PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/android NO_DEFAULT_PATH REQUIRED)
-  get_filename_component(ANDROID_LOG_LIBRARY_DIR ${ANDROID_LOG_LIBRARY} DIRECTORY)
-  # Only the JNI headers are needed: the library is loaded by a JVM, never links one.
-  set(_jdk_hints $ENV{JAVA_HOME} /usr/lib/jvm/default-java /usr/lib/jvm/java-17-openjdk-amd64 /usr/lib/jvm/java-17-openjdk-arm64)
-  find_path(JNI_INCLUDE_DIR jni.h PATHS ${_jdk_hints} PATH_SUFFIXES include REQUIRED)
-  find_path(JNI_MD_INCLUDE_DIR jni_md.h PATHS ${JNI_INCLUDE_DIR}/linux REQUIRED NO_DEFAULT_PATH)
-  set(JNI_INCLUDE_DIRS ${JNI_INCLUDE_DIR} ${JNI_MD_INCLUDE_DIR})
+  voeng_import_lib(GLESv2 GLES2/gl2.h GLESv2)
+endif()
+
+# lodepng: the Debian library, or (for an app's NDK build, where no package
+# exists) its two source files compiled into the engine:
+# -DVOENG_LODEPNG_SOURCE_DIR=<folder with lodepng.cpp and lodepng.h>.
+set(VOENG_LODEPNG_SOURCE_DIR "" CACHE PATH "Folder with lodepng.cpp/.h to compile in instead of a lodepng library")
+if(VOENG_LODEPNG_SOURCE_DIR)
+  add_library(VoEngDep::lodepng INTERFACE IMPORTED GLOBAL)
+  set_target_properties(VoEngDep::lodepng PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES "${VOENG_LODEPNG_SOURCE_DIR}"
+    INTERFACE_SOURCES "${VOENG_LODEPNG_SOURCE_DIR}/lodepng.cpp")
+else()
+  voeng_import_lib(lodepng lodepng.h lodepng)
+endif()
+
+# The headless EGL host of tests and tools; never linked into the library.
+if(NOT ANDROID)
+  voeng_import_lib(EGL EGL/egl.h EGL)
 endif()

@@ -1,7 +1,11 @@
 # Compiler warnings and sanitizer builds.
 
+# 64-bit file offsets on 32-bit targets too (armeabi-v7a, armhf): files over
+# 2 GiB open and report their true size instead of failing with EOVERFLOW.
+add_compile_definitions(_FILE_OFFSET_BITS=64)
+
 function(voeng_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wconversion -Wsign-conversion -Wpedantic)
   if(VOENG_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
@@ -32,3 +36,9 @@ function(voeng_stb_flags)
   endif()
   set_source_files_properties(${PROJECT_SOURCE_DIR}/src/ctl/ctlStbImage.cpp PROPERTIES COMPILE_OPTIONS "${_opts}")
 endfunction()
+
+# The libFuzzer targets link the engine's objects, which must carry the same
+# sanitizers: configure the fuzz build with clang and VOENG_SANITIZE=address.
+if(VOENG_BUILD_FUZZ AND NOT (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND VOENG_SANITIZE STREQUAL "address"))
+  message(FATAL_ERROR "VOENG_BUILD_FUZZ needs clang and -DVOENG_SANITIZE=address (preset \"fuzz\")")
+endif()

@@ -25,23 +25,23 @@ namespace Vo3d {
 // and lengths other than 1 do not change the result. Equal directions give
 // the identity; opposite ones a half turn about an axis perpendicular to v0;
 // a zero or non-finite input gives the identity.
-TQuat quatFromVecs(const TVec3& v0, const TVec3& v1);
+VOENG_API TQuat quatFromVecs(const TVec3& v0, const TVec3& v1);
 // Three or four numbers separated by blanks, commas or tabs; alpha defaults to 1.
-bool s2color(const string& s, TColor& c);
-bool s2vec(const string& s, TVec2& d);
-bool s2vec(const string& s, TVec3& d);
-bool s2vec(const string& s, TVec4& d);
-string toStr(const TVec2& v);
-string toStr(const TVec3& v);
-string toStr(const TVec4& v);
-string toStr(const TQuat& q); // x,y,z,w
-TVec2 vecConv(const TPos& d);
+VOENG_API bool s2color(const string& s, TColor& c);
+VOENG_API bool s2vec(const string& s, TVec2& d);
+VOENG_API bool s2vec(const string& s, TVec3& d);
+VOENG_API bool s2vec(const string& s, TVec4& d);
+VOENG_API string toStr(const TVec2& v);
+VOENG_API string toStr(const TVec3& v);
+VOENG_API string toStr(const TVec4& v);
+VOENG_API string toStr(const TQuat& q); // x,y,z,w
+VOENG_API TVec2 vecConv(const TPos& d);
 
 //==========================================================================
 // Mesh data with generators
 //==========================================================================
 
-class VoMeshData : public TMeshData {
+class VOENG_API VoMeshData : public TMeshData {
 public:
     struct TCfg {
         bool m_isWindingCCR = true; // winding flag passed to every addQuad
@@ -84,7 +84,7 @@ public:
 // Drawable resources and models
 //==========================================================================
 
-class VoMesh {
+class VOENG_API VoMesh {
 public:
     VoMesh();
     // Builds the device mesh through the current render adapter (none when
@@ -97,7 +97,7 @@ public:
     Sp<const CRenderAdp::CMeshAdp> m_renderAdp;
 };
 
-class VoMaterial : public TMaterial {
+class VOENG_API VoMaterial : public TMaterial {
 public:
     VoMaterial();
     // Diffuse c, specular 0.4 c, ambient 0.1 c.
@@ -107,7 +107,7 @@ public:
     string m_sName;
 };
 
-class VoTexture {
+class VOENG_API VoTexture {
 public:
     VoTexture(); // the engine's shared 64 x 64 white texture
     explicit VoTexture(const string& sFile);
@@ -133,7 +133,7 @@ public:
     bool m_isValid = false; // isValid() as it was at construction
 };
 
-class VoModel {
+class VOENG_API VoModel {
 public:
     // How loadFile reads an OBJ file. Strict: triangles of "v/t/n" or "v//n"
     // corners only, the first unsupported line stops the reading, the last
@@ -194,7 +194,7 @@ protected:
 // Engine facade
 //==========================================================================
 
-class VoEng {
+class VOENG_API VoEng {
 public:
     struct TCfg {
         // VoModel::loadFile reads an OBJ file with one worker thread beside
@@ -233,7 +233,7 @@ protected:
 // Scene objects, camera, lights
 //==========================================================================
 
-class VoObject {
+class VOENG_API VoObject {
 public:
     VoObject();
     explicit VoObject(Sp<const VoModel> pModel);
@@ -266,13 +266,13 @@ protected:
     SpAry<VoObject> m_childObjs;
 };
 
-struct CameraHelper {
+struct VOENG_API CameraHelper {
     static TMat4 setFrustum_LRBT(float left, float right, float bottom, float top, float zNear, float zFar);
     // glm::ortho; offered to applications, unused by the engine.
     static TMat4 setOrtho_LRBT(float left, float right, float bottom, float top, float zNear, float zFar);
 };
 
-class VoCamera : public VoObject {
+class VOENG_API VoCamera : public VoObject {
 public:
     struct TCfg {
         float m_FOV = 50.0f; // full horizontal field of view, degrees
@@ -306,7 +306,7 @@ protected:
     TMat4 m_matView;
 };
 
-class VoLight : public VoObject {
+class VOENG_API VoLight : public VoObject {
 public:
     VoLight(); // light 0
     explicit VoLight(int lightId);
@@ -357,7 +357,7 @@ private:
 // load (logged once), the built-in font draws: printable ASCII in simple
 // strokes, other characters as "?", sized in steps of 12 pixels per line.
 // Unchanged text costs no upload and no allocation per frame.
-class VoText {
+class VOENG_API VoText {
 public:
     struct TFont {
         string m_sName;    // font file, see above
@@ -382,7 +382,7 @@ public:
     int m_fontSize;
 };
 
-class VoScene {
+class VOENG_API VoScene {
 public:
     typedef std::function<void(float)> TFuncOnUpdate;
     struct TCfg {
@@ -454,7 +454,7 @@ protected:
 class VoWinMng;
 class VoWindow;
 
-class VoApp {
+class VOENG_API VoApp {
 public:
     struct TCfg {
         string m_sPathRes; // resource folder, with a trailing "/"
@@ -476,7 +476,7 @@ public:
     void addWindow(Sp<VoWindow> pWin);
 };
 
-class VoWinMng {
+class VOENG_API VoWinMng {
 public:
     struct TCfg {
         bool m_quitOnKeyEsc = true;
@@ -504,7 +504,7 @@ protected:
     static Sp<VoWinMng> m_pInstance;
 };
 
-class VoWindow {
+class VOENG_API VoWindow {
 public:
     enum TE_MouseButton { L = 0, M = 1, R = 2, NONE = 3 };
     struct TCfg {

@@ -22,7 +22,7 @@
 
 namespace Vo3d {
 
-class VoEngJNI {
+class VOENG_API VoEngJNI {
 public:
     // The string's characters as a UTF-8 byte string: the JVM's modified
     // UTF-8 with each surrogate pair turned into its four-byte sequence

@@ -30,7 +30,7 @@ typedef TVec4 TColor; // red, green, blue, alpha in 0..1
 // arrays and faces whose corners index into them, counting from 0.
 //==========================================================================
 
-struct TMeshData {
+struct VOENG_API TMeshData {
     struct TFaceIdx {
         struct TVertIdx {
             size_t m_vi; // position index
@@ -66,7 +66,7 @@ struct TMeshData {
 // Render records
 //==========================================================================
 
-struct TMaterial {
+struct VOENG_API TMaterial {
     TColor m_amb;
     TColor m_dfs;
     TColor m_spc;
@@ -83,7 +83,7 @@ struct TMaterial {
     void setColor(const TColor& c, float spcWeight, float ambWeight);
 };
 
-struct TLight {
+struct VOENG_API TLight {
     TMaterial m_mat;       // only the four colours are used
     bool m_isPara;         // parallel light; false for a positional spot light
     float m_cosConeAngle;  // cosine of the spot cone angle
@@ -92,7 +92,7 @@ struct TLight {
     TLight();
 };
 
-struct TFogPara {
+struct VOENG_API TFogPara {
     float m_start;
     float m_K_linear;
     float m_K_exp;
@@ -104,7 +104,7 @@ struct TFogPara {
 // Render adapter interface
 //==========================================================================
 
-class CRenderAdp {
+class VOENG_API CRenderAdp {
 public:
     // A mesh on the graphics device.
     class CMeshAdp {

@@ -6,6 +6,8 @@
 // report failure through their result and a log line.
 #pragma once
 
+#include "VoEngApi.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -39,7 +41,7 @@ typedef unsigned char TByte;
 // host installs its own by deriving from LogHandler, overriding logMsgBase()
 // and calling setCurHandler(). Sinks are objects of static storage duration
 // and are never deleted through a LogHandler pointer.
-class LogHandler {
+class VOENG_API LogHandler {
 public:
     enum TE_logLevel { L_DBG = 0, L_INFO = 1, L_WARN = 2, L_ERR = 3 };
 
@@ -72,18 +74,18 @@ constexpr TE_logLevel L_INFO = LogHandler::L_INFO;
 constexpr TE_logLevel L_WARN = LogHandler::L_WARN;
 constexpr TE_logLevel L_ERR = LogHandler::L_ERR;
 
-struct LogHelper {
+struct VOENG_API LogHelper {
     // "DEBUG", "INFO", "WARN", "ERROR"; "" for any other value.
     string getLvlName(TE_logLevel lvl) const;
 };
 
-void logMsg(TE_logLevel lvl, const string& sMsg);
+VOENG_API void logMsg(TE_logLevel lvl, const string& sMsg);
 inline void logDbg(const string& sMsg) { logMsg(L_DBG, sMsg); }
 inline void logInfo(const string& sMsg) { logMsg(L_INFO, sMsg); }
 inline void logWarn(const string& sMsg) { logMsg(L_WARN, sMsg); }
 inline void logErr(const string& sMsg) { logMsg(L_ERR, sMsg); }
 // logErr("Fail to open file [" + sFile + "]")
-void logFileErr(const string& sFile);
+VOENG_API void logFileErr(const string& sFile);
 
 //==========================================================================
 // Containers. A bad index or key yields an empty pointer or false, never a
@@ -332,39 +334,39 @@ typedef TRectT<float> TRect;
 // Strings and files
 //==========================================================================
 
-extern const string K_sDelimeterIn;  // ", ;\n\r\t": separators read by s2v2d
-extern const string K_sDelimeterOut; // ",": separator written by v2s2d
+extern VOENG_API const string K_sDelimeterIn;  // ", ;\n\r\t": separators read by s2v2d
+extern VOENG_API const string K_sDelimeterOut; // ",": separator written by v2s2d
 
 // Every maximal run of characters not in sDelimeter, in order.
-vector<string> s2tokens(const string& s, const string& sDelimeter);
+VOENG_API vector<string> s2tokens(const string& s, const string& sDelimeter);
 // Replaces the first occurrence of sKey; false when there is none.
-bool sReplace(string& s, const string& sKey, const string& sRepl);
-string s2lower(const string& s);
-string s2upper(const string& s);
-string sFileExt(const string& sFile);    // after the last ".", or ""
-string sFilePath(const string& sFile);   // up to and including the last "/" or "\\"
-string sFileNoPath(const string& sFile); // after the last "/" or "\\"
-string sFileBase(const string& sFile);   // sFileNoPath cut before its last "."
+VOENG_API bool sReplace(string& s, const string& sKey, const string& sRepl);
+VOENG_API string s2lower(const string& s);
+VOENG_API string s2upper(const string& s);
+VOENG_API string sFileExt(const string& sFile);    // after the last ".", or ""
+VOENG_API string sFilePath(const string& sFile);   // up to and including the last "/" or "\\"
+VOENG_API string sFileNoPath(const string& sFile); // after the last "/" or "\\"
+VOENG_API string sFileBase(const string& sFile);   // sFileNoPath cut before its last "."
 // Whole file, byte for byte. Logs "Fail to open file [...]" when the file
 // cannot be opened or read (a folder, say) and returns "" with isReadOK false.
-string sFromFile(const string& sFile, bool& isReadOK);
+VOENG_API string sFromFile(const string& sFile, bool& isReadOK);
 // Creates or truncates the file and writes s byte for byte. False with
 // "Fail to open file [...]" when it cannot be opened, with
 // "Fail to write file [...]" when the write fails (disk full).
-bool s2file(const string& sFile, const string& s);
+VOENG_API bool s2file(const string& sFile, const string& s);
 
-string v2s2d(const TSize& sz);
-string v2s2d(const TPos& pos);
-string v2s2d(const TRect& r);
-bool s2v2d(const string& s, TSize& sz);
-bool s2v2d(const string& s, TPos& pos);
-bool s2v2d(const string& s, TRect& r);
+VOENG_API string v2s2d(const TSize& sz);
+VOENG_API string v2s2d(const TPos& pos);
+VOENG_API string v2s2d(const TRect& r);
+VOENG_API bool s2v2d(const string& s, TSize& sz);
+VOENG_API bool s2v2d(const string& s, TPos& pos);
+VOENG_API bool s2v2d(const string& s, TRect& r);
 
 //==========================================================================
 // Byte buffer: an exclusively owned byte block with checked access.
 //==========================================================================
 
-class BinBuf {
+class VOENG_API BinBuf {
 public:
     // Called on a rejected access: isWrite is true for setAt, false for [].
     typedef std::function<void(const BinBuf& buf, size_t idx, bool isWrite)> TErrFuncCB;
@@ -413,7 +415,7 @@ protected:
 // RGBA8 image
 //==========================================================================
 
-class VoImg {
+class VOENG_API VoImg {
 public:
     struct TPixel {
         TByte r, g, b, a;
@@ -468,7 +470,7 @@ protected:
     TSize m_size;
 };
 
-struct ImgHelper {
+struct VOENG_API ImgHelper {
     static VoImg::TPixel interpolateColor(const VoImg::TPixel& c0, const VoImg::TPixel& c1, float t);
     static TByte interpolateColorByte(TByte c0, TByte c1, float t);
 };
@@ -479,13 +481,13 @@ struct ImgHelper {
 // data is bounded by what the header's picture needs. Saving refuses empty
 // pictures and sides above 16384 ("Save VoImg Failed: --image size [...] out
 // of range"), so every saved file is a PNG that loads again.
-class CFormatAdp_png : public VoImg::CFormatAdp {
+class VOENG_API CFormatAdp_png : public VoImg::CFormatAdp {
 public:
     bool loadFile(VoImg& img, const string& sFile) override;
     bool saveFile(const VoImg& img, const string& sFile) const override;
 };
 
-struct CExtFormatAdpMng {
+struct VOENG_API CExtFormatAdpMng {
     SpMap<VoImg::CFormatAdp> m_map;
     void addAdp(const string& sExtList, Sp<VoImg::CFormatAdp> p);
     Sp<VoImg::CFormatAdp> lookup(const string& sExt);

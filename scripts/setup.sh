@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs what VoEng needs on a Debian 12 machine (only what is missing).
+#   scripts/setup.sh [--arm]    --arm: also the arm64 and armhf cross builds'
+#                               compilers, libraries and qemu-user
 set -euo pipefail
 
 PKGS=(
@@ -14,6 +16,15 @@ PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev  # tests and benchmarks
 )
 
+if [ "${1:-}" = "--arm" ]; then
+  PKGS+=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user)
+  for arch in arm64 armhf; do
+    for p in libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri liblodepng-dev libgtest-dev android-liblog-dev; do
+      PKGS+=("$p:$arch")
+    done
+  done
+fi
+
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -23,6 +34,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
   SUDO=""
   [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  for arch in arm64 armhf; do
+    if [[ " ${missing[*]}" == *":$arch"* ]] && ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+      $SUDO dpkg --add-architecture "$arch"
+    fi
+  done
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

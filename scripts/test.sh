@@ -1,65 +1,107 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs the whole test suite:
-#   1. normal build (warnings as errors), all tests;
-#   2. AddressSanitizer + UndefinedBehaviorSanitizer build, all tests;
-#   3. ThreadSanitizer build, the concurrency tests;
-#   4. libFuzzer build (clang), each fuzz target for a bounded time.
-set -euo pipefail
+# Installs what is missing, then builds and runs the whole test suite, each
+# stage from its preset in CMakePresets.json:
+#   normal  native build (warnings as errors), all tests;
+#   asan    AddressSanitizer + UndefinedBehaviorSanitizer build, all tests;
+#   tsan    ThreadSanitizer build, the concurrency tests (label "tsan");
+#   fuzz    libFuzzer build (clang), each fuzz target for a bounded time;
+#   arm64   64-bit ARM cross build, all tests under qemu-user (Mesa softpipe);
+#   armhf   32-bit ARM cross build, the same.
+# Every stage runs even when an earlier one failed; the last line is the
+# overall tally "N passed, N failed" (a failed build or fuzz target counts as
+# one failure) and the exit status is non-zero when anything failed.
+#
+# The ARM stages are opt-in (--arm): on 2 cores the four native stages take
+# about 13 minutes, and the two emulated ones do not fit beside them in the
+# 20 minutes the whole command may take.
+#
+#   scripts/test.sh [--arm] [STAGE...]     e.g. scripts/test.sh normal arm64
+# Environment: JOBS (default: number of cores), VOENG_TEST_ARM=1 (= --arm).
+set -uo pipefail
 cd "$(dirname "$0")/.."
-ROOT=$PWD
 JOBS=${JOBS:-$(nproc)}
+ARM=${VOENG_TEST_ARM:-0}
+STAGES=()
+for a in "$@"; do
+  case $a in
+    --no-arm) ARM=0 ;;
+    --arm) ARM=1 ;;
+    normal|asan|tsan|fuzz|arm64|armhf) STAGES+=("$a") ;;
+    *) echo "usage: $0 [--arm] [normal|asan|tsan|fuzz|arm64|armhf ...]" >&2; exit 2 ;;
+  esac
+done
+if [ ${#STAGES[@]} -eq 0 ]; then
+  STAGES=(normal asan tsan fuzz)
+  [ "$ARM" = 1 ] && STAGES+=(arm64 armhf)
+fi
 
-scripts/setup.sh
+SETUP_ARGS=()
+for s in "${STAGES[@]}"; do
+  case $s in arm64|armhf) SETUP_ARGS=(--arm) ;; esac
+done
+scripts/setup.sh "${SETUP_ARGS[@]}" || exit 1
 
 START=$SECONDS
-stage() { echo "== $* (at $((SECONDS - START)) s)"; }
-
-configure() { # configure <dir> <cmake args...>
-  local dir=$1; shift
-  cmake -S "$ROOT" -B "$dir" -G Ninja -DVOENG_WERROR=ON "$@" >/dev/null
-}
-build() { # build <dir> <cmake args...>: configure, then build everything
-  configure "$@"
-  cmake --build "$1" -j "$JOBS"
-}
-
 PASSED=0 FAILED=0
-run_ctest() { # run_ctest <ctest args...>: runs ctest and adds up its results
-  local log
+SUMMARY=()
+
+cpu_seconds() { # user + system CPU seconds of all finished child processes
+  local l
+  l=$(times | tail -n 1)
+  awk '{ n = 0; for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); n += t[1] * 60 + t[2] } printf "%d", n }' <<<"$l"
+}
+
+run_ctest() { # run_ctest <preset> [ctest args...]: runs ctest and adds up its results
+  local log rc=0 line total failed
   log=$(mktemp)
-  local rc=0
-  ctest --output-on-failure "$@" 2>&1 | tee "$log" || rc=$?
-  local line total failed
+  ctest --preset "$1" -j "$JOBS" "${@:2}" 2>&1 | tee "$log" || rc=$?
   line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)
   rm -f "$log"
+  if [ -z "$line" ]; then
+    FAILED=$((FAILED + 1))
+    return 1
+  fi
   total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
   failed=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
-  PASSED=$((PASSED + ${total:-0} - ${failed:-0}))
-  FAILED=$((FAILED + ${failed:-0}))
+  PASSED=$((PASSED + total - failed))
+  FAILED=$((FAILED + failed))
   return $rc
 }
 
-stage "normal build"
-build build/normal -DCMAKE_BUILD_TYPE=RelWithDebInfo
-run_ctest --test-dir build/normal -j "$JOBS"
+build_preset() { # build_preset <preset>: configure and build; a failure counts once
+  if cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$JOBS"; then
+    return 0
+  fi
+  echo "== $1: build FAILED"
+  FAILED=$((FAILED + 1))
+  return 1
+}
 
-stage "AddressSanitizer + UndefinedBehaviorSanitizer build"
-build build/asan -DCMAKE_BUILD_TYPE=Debug -DVOENG_SANITIZE=address -DVOENG_BUILD_TOOLS=OFF
-run_ctest --test-dir build/asan -j "$JOBS"
+stage_normal() { build_preset normal && run_ctest normal; }
+stage_asan() { build_preset asan && run_ctest asan; }
+stage_tsan() { build_preset tsan && run_ctest tsan; }
+stage_fuzz() {
+  build_preset fuzz || return 1
+  local n
+  n=$(ls fuzz/*/CMakeLists.txt | wc -l)
+  if fuzz/run.sh build/fuzz; then
+    PASSED=$((PASSED + n))
+  else
+    FAILED=$((FAILED + 1))
+    return 1
+  fi
+}
+stage_arm64() { build_preset arm64 && run_ctest arm64; }
+stage_armhf() { build_preset armhf && run_ctest armhf; }
 
-# The concurrency tests (ctest label "tsan"); only their executables are built.
-TSAN_TARGETS=(scene_draw_mutex model_obj_threaded)
-stage "ThreadSanitizer build (concurrency tests)"
-configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DVOENG_SANITIZE=thread -DVOENG_BUILD_TOOLS=OFF
-cmake --build build/tsan -j "$JOBS" --target "${TSAN_TARGETS[@]}"
-run_ctest --test-dir build/tsan -L tsan
+for s in "${STAGES[@]}"; do
+  t0=$SECONDS c0=$(cpu_seconds)
+  echo "== stage $s (at $((SECONDS - START)) s)"
+  if "stage_$s"; then result=ok; else result=FAILED; fi
+  SUMMARY+=("$(printf '%-7s %-6s %5d s wall %6d s CPU' "$s" "$result" $((SECONDS - t0)) $(($(cpu_seconds) - c0)))")
+done
 
-if ls fuzz/*/CMakeLists.txt >/dev/null 2>&1; then
-  stage "fuzzing"
-  CC=clang CXX=clang++ build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOENG_BUILD_FUZZ=ON \
-    -DVOENG_BUILD_TESTS=OFF -DVOENG_BUILD_TOOLS=OFF
-  fuzz/run.sh build/fuzz
-  PASSED=$((PASSED + $(ls fuzz/*/CMakeLists.txt | wc -l)))
-fi
-stage "all test stages passed"
+echo "== stage times (total $((SECONDS - START)) s)"
+printf '%s\n' "${SUMMARY[@]}"
 echo "$PASSED passed, $FAILED failed"
+[ "$FAILED" -eq 0 ]

@@ -33,7 +33,7 @@ Sp<VoScene> buildCubeGrid(int n)
     for (int y = 0; y < n; y++)
         for (int x = 0; x < n; x++) {
             auto obj = makeSp<VoObject>(model);
-            obj->setPos(TVec3(-2.0f + 4.0f * x / n, -1.2f + 2.4f * y / n, -5.0f));
+            obj->setPos(TVec3(-2.0f + 4.0f * (float)x / (float)n, -1.2f + 2.4f * (float)y / (float)n, -5.0f));
             scn->addObj(obj);
         }
     return scn;

@@ -218,7 +218,7 @@ template <size_t (*LOAD)()> void BM_load(benchmark::State& state)
             state.SkipWithError("load failed");
     }
     state.counters["models"] = (double)nModels;
-    state.SetBytesProcessed(state.iterations() * (int64_t)l_fileSize);
+    state.SetBytesProcessed((int64_t)((size_t)state.iterations() * l_fileSize));
 }
 
 //--------------------------------------------------------------------------

@@ -29,12 +29,12 @@ const TMeshData& grid(int n)
     for (int j = 0; j <= n; j++)
         for (int i = 0; i <= n; i++) {
             m.addVert(TVec3((float)i, (float)j, 0.0f));
-            m.addTexCo(TVec2((float)i / n, (float)j / n));
+            m.addTexCo(TVec2((float)i / (float)n, (float)j / (float)n));
             m.addNorm(TVec3(0, 0, 1));
         }
     using V = TMeshData::TFaceIdx::TVertIdx;
     auto at = [n](int i, int j) { return (size_t)(j * (n + 1) + i); };
-    m.m_faces.getAry().reserve((size_t)2 * n * n);
+    m.m_faces.getAry().reserve((size_t)2 * (size_t)n * (size_t)n);
     for (int j = 0; j < n; j++)
         for (int i = 0; i < n; i++) {
             TMeshData::TFaceIdx a, b;
@@ -52,8 +52,8 @@ const TMeshData& grid(int n)
 
 void report(benchmark::State& st, const TMeshData& m, size_t bytes)
 {
-    st.SetItemsProcessed((int64_t)(st.iterations() * m.m_faces.size()));
-    st.SetBytesProcessed((int64_t)(st.iterations() * bytes));
+    st.SetItemsProcessed((int64_t)((size_t)st.iterations() * m.m_faces.size()));
+    st.SetBytesProcessed((int64_t)((size_t)st.iterations() * bytes));
     st.counters["triangles"] = (double)m.m_faces.size();
 }
 

@@ -26,7 +26,7 @@ namespace Vo3d {
 // (TGLGenStamp): made while no engine runs it builds nothing (invalid, one
 // warning); once that generation has ended it makes no GL call at all.
 //--------------------------------------------------------------------------
-class VoShader : public TGLGenStamp {
+class VOENG_API VoShader : public TGLGenStamp {
 public:
     VoShader(const string& sFileVert, const string& sFileFrag);
     virtual ~VoShader();
@@ -61,7 +61,7 @@ typedef Sp<VoShader> TShaderSp;
 //--------------------------------------------------------------------------
 typedef int32_t T_glLocIdx;
 
-struct TShaderData {
+struct VOENG_API TShaderData {
     static constexpr T_glLocIdx K_invld = -1;
     static constexpr int K_MAX_LIGHTS = 16;
 
@@ -96,7 +96,7 @@ struct TShaderData {
 // are GL errors) and its GL context generation still runs. A second
 // loadShader leaves the new program current.
 //--------------------------------------------------------------------------
-class VoRenderAdpStd : public CRenderAdp {
+class VOENG_API VoRenderAdpStd : public CRenderAdp {
 public:
     VoRenderAdpStd();
     void applyMaterial(const TMaterial& mat) const override;
@@ -156,7 +156,7 @@ private:
 // Made while no engine runs it uploads nothing; once its GL context
 // generation has ended it makes no GL call (TGLGenStamp).
 //--------------------------------------------------------------------------
-class CMeshAdpStd : public CRenderAdp::CMeshAdp, public TGLGenStamp {
+class VOENG_API CMeshAdpStd : public CRenderAdp::CMeshAdp, public TGLGenStamp {
 public:
     struct TVertTN {
         float vx, vy, vz; // position
@@ -249,7 +249,7 @@ protected:
 // warning); once its GL context generation has ended it makes no GL call
 // (TGLGenStamp).
 //--------------------------------------------------------------------------
-class CTexAdpStd : public CRenderAdp::CTexAdp, public TGLGenStamp {
+class VOENG_API CTexAdpStd : public CRenderAdp::CTexAdp, public TGLGenStamp {
 public:
     struct TMipMapData {
         BinBuf m_buf; // 4 bytes per pixel, rows as the image stores them

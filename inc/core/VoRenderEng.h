@@ -13,10 +13,10 @@ namespace Vo3d {
 
 class CTextRenderer;
 
-extern const string K_sFileVert; // "VoShaderVert.vsh"
-extern const string K_sFileFrag; // "VoShaderFrag.vsh"
+extern VOENG_API const string K_sFileVert; // "VoShaderVert.vsh"
+extern VOENG_API const string K_sFileFrag; // "VoShaderFrag.vsh"
 
-class VoRenderEng {
+class VOENG_API VoRenderEng {
 public:
     virtual ~VoRenderEng();
     // The one instance, created on the first call and never destroyed.

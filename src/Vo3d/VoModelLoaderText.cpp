@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <new>
 
 namespace Vo3d {
@@ -33,7 +34,9 @@ bool CTextFile::open(const string& sFile)
         return false;
     struct stat st;
     if (::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        m_size = st.st_size > 0 ? (size_t)st.st_size : 0;
+        // A size hint only; on 32-bit targets a file may be larger than size_t holds.
+        const unsigned long long n = st.st_size > 0 ? (unsigned long long)st.st_size : 0;
+        m_size = n > SIZE_MAX ? SIZE_MAX : (size_t)n;
         return true;
     }
     ::close(m_fd);

@@ -176,7 +176,9 @@ TEST(Conversions, NumbersToText)
     EXPECT_EQ(v2s(2.5f), "2.5");
     EXPECT_EQ(v2s(1234567.0f), "1.23457e+06");
     EXPECT_EQ(v2s(-3), "-3");
-    EXPECT_EQ(v2s((size_t)18446744073709551615ull), "18446744073709551615");
+    // The largest size_t in full: 64 bits on arm64/x86-64, 32 on armeabi-v7a.
+    EXPECT_EQ(v2s(SIZE_MAX), sizeof(size_t) == 8 ? "18446744073709551615" : "4294967295");
+    EXPECT_EQ(v2s(18446744073709551615ull), "18446744073709551615");
     EXPECT_EQ(v2hex(255L), "ff");
     EXPECT_EQ(v2hex((std::uintptr_t)0x55aa01), "55aa01");
     EXPECT_EQ(v2hex(0), "0");

@@ -196,7 +196,7 @@ TEST(VoUtilQuatFromVecs, RoundingPastUnitDot)
 {
     bool found = false;
     for (int i = 1; i < 1000 && !found; i++) {
-        const TVec3 v = glm::normalize(TVec3(0.1f * i, 0.7f, 0.3f + 0.01f * i));
+        const TVec3 v = glm::normalize(TVec3(0.1f * (float)i, 0.7f, 0.3f + 0.01f * (float)i));
         TVec3 w = v;
         w.y = std::nextafter(w.y, 2.0f);
         if (glm::dot(v, w) <= 1.0f || v == w)

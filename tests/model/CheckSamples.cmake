@@ -1,8 +1,9 @@
 # Writes the sample model again with vo-gen-assets and checks that the copy
 # kept in res/samples/ is the same, byte for byte.
-#   cmake -DGEN=<vo-gen-assets> -DOUT=<scratch folder> -DREF=<res/samples> -P CheckSamples.cmake
+#   cmake [-DEMU=<emulator;args>] -DGEN=<vo-gen-assets> -DOUT=<scratch folder> -DREF=<res/samples> -P CheckSamples.cmake
+# EMU runs the generator of a cross build.
 file(REMOVE_RECURSE ${OUT})
-execute_process(COMMAND ${GEN} ${OUT} RESULT_VARIABLE rc OUTPUT_QUIET)
+execute_process(COMMAND ${EMU} ${GEN} ${OUT} RESULT_VARIABLE rc OUTPUT_QUIET)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "vo-gen-assets failed: ${rc}")
 endif()

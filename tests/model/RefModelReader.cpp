@@ -55,7 +55,7 @@ bool RefModelReader::readFace(size_t lnCnt, const vector<string>& tkns)
     }
     TMeshData::TFaceIdx face;
     for (int k = 0; k < 3; k++) {
-        string t = tkns[k + 1];
+        string t = tkns[(size_t)k + 1];
         sReplace(t, "//", "/1/");
         const vector<string> parts = s2tokens(t, "/");
         if (parts.size() < 3) {

@@ -3,8 +3,11 @@
 #include "ModelTestLoader.h"
 
 #include "LogCapture.h"
+#include "Vo3d/VoModelLoaderText.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <string>
@@ -344,6 +347,27 @@ TEST(ModelLoadFile, FilesThatCannotBeRead)
         ASSERT_EQ(1u, log.lines().size());
         EXPECT_EQ("ctl:ERROR:Fail to open file [" + s + "]\n", log.lines()[0]);
     }
+}
+
+TEST(ObjReaderFile, FileOverFourGiBOpensWithItsSizeCapped)
+{
+    // A sparse 5 GiB file (it takes no disk blocks): on 32-bit targets too it
+    // opens, and its size hint is the true size capped at what size_t holds.
+    static_assert(sizeof(off_t) == 8, "64-bit file offsets");
+    const string sFile = votest::testOutDir() + "sparse_5g.obj";
+    const int fd = ::open(sFile.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    const unsigned long long n = 5ull << 30;
+    const bool isSized = ::ftruncate(fd, (off_t)n) == 0;
+    ::close(fd);
+    ASSERT_TRUE(isSized) << "this file system has no sparse files";
+    CTextFile file;
+    ASSERT_TRUE(file.open(sFile));
+    EXPECT_EQ(n > SIZE_MAX ? SIZE_MAX : (size_t)n, file.size());
+    char c = 'x';
+    EXPECT_EQ(1u, file.read(&c, 1));
+    EXPECT_EQ('\0', c);
+    ::unlink(sFile.c_str());
 }
 
 TEST(ObjReaderFile, FileReadInBlocksAsTextInMemory)

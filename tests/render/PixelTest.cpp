@@ -47,7 +47,7 @@ protected:
         m_quad->render();
     }
     // Eye-space point of the quad seen at pixel (px, py).
-    static TVec3 ecAt(int px, int py) { return TVec3((px + 0.5f) / 128.0f - 1.0f, (py + 0.5f) / 128.0f - 1.0f, -0.5f); }
+    static TVec3 ecAt(int px, int py) { return TVec3(((float)px + 0.5f) / 128.0f - 1.0f, ((float)py + 0.5f) / 128.0f - 1.0f, -0.5f); }
     static uint8_t byte(float f) { return (uint8_t)std::lround(std::fmin(std::fmax(f, 0.0f), 1.0f) * 255.0f); }
     static Rgba red(float k) { return {byte(k), 0, 0, 255}; }
     static Rgba green(float k) { return {0, byte(k), 0, 255}; }

@@ -61,7 +61,7 @@ inline TMeshData makeGrid(int n, float z = 0.0f)
     m.m_sName = "grid";
     for (int j = 0; j <= n; j++)
         for (int i = 0; i <= n; i++)
-            m.addVert(TVec3(-1.0f + 2.0f * i / n, -1.0f + 2.0f * j / n, z));
+            m.addVert(TVec3(-1.0f + 2.0f * (float)i / (float)n, -1.0f + 2.0f * (float)j / (float)n, z));
     m.addNorm(TVec3(0, 0, 1));
     using V = TMeshData::TFaceIdx::TVertIdx;
     auto at = [n](int i, int j) { return (size_t)(j * (n + 1) + i); };

@@ -34,7 +34,7 @@ inline Vo3d::TMat4 sentMat4(const GLCall& c)
 {
     Vo3d::TMat4 m(0.0f);
     for (int k = 0; k < 16 && k < (int)c.values.size(); k++)
-        m[k / 4][k % 4] = (float)c.values[k];
+        m[k / 4][k % 4] = (float)c.values[(size_t)k];
     return m;
 }
 

@@ -5,6 +5,7 @@
 
 #include <lodepng.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <sys/stat.h>
 
@@ -40,13 +41,13 @@ TFrame readFrame(int w, int h)
     TFrame f;
     f.w = w;
     f.h = h;
-    std::vector<unsigned char> raw((size_t)w * h * 4);
+    std::vector<unsigned char> raw((size_t)w * (size_t)h * 4);
     Vo3d::VoRenderEng::getInstance()->readFramePixel(w, h, raw.data());
     f.rgba.resize(raw.size());
     const size_t row = (size_t)w * 4;
     for (int y = 0; y < h; y++)
-        std::copy(raw.begin() + (size_t)(h - 1 - y) * row, raw.begin() + (size_t)(h - y) * row,
-                  f.rgba.begin() + (size_t)y * row);
+        std::copy(raw.begin() + (std::ptrdiff_t)((size_t)(h - 1 - y) * row),
+                  raw.begin() + (std::ptrdiff_t)((size_t)(h - y) * row), f.rgba.begin() + (std::ptrdiff_t)((size_t)y * row));
     for (size_t i = 3; i < f.rgba.size(); i += 4)
         f.rgba[i] = 255;
     return f;
@@ -54,7 +55,7 @@ TFrame readFrame(int w, int h)
 
 TRgb pixelAt(const TFrame& f, int x, int y)
 {
-    size_t i = ((size_t)y * f.w + x) * 4;
+    size_t i = ((size_t)y * (size_t)f.w + (size_t)x) * 4;
     return TRgb{f.rgba[i], f.rgba[i + 1], f.rgba[i + 2]};
 }
 
@@ -80,9 +81,9 @@ TRgb pixelAt(const TFrame& f, int x, int y)
     for (size_t p = 0; p < f.rgba.size(); p += 4) {
         int worst = 0;
         for (int c = 0; c < 3; c++) {
-            int d = std::abs((int)f.rgba[p + c] - (int)ref[p + c]);
+            int d = std::abs((int)f.rgba[p + (size_t)c] - (int)ref[p + (size_t)c]);
             worst = std::max(worst, d);
-            diff[p + c] = (unsigned char)std::min(255, d * 4);
+            diff[p + (size_t)c] = (unsigned char)std::min(255, d * 4);
         }
         maxDiff = std::max(maxDiff, worst);
         if (worst > K_chanTol) {

@@ -90,7 +90,7 @@ TEST_F(SceneImage, Fog)
             scn->m_cfg.m_fogPara.m_K_linear = 0.08f;
             scn->m_cfg.m_fogPara.m_color = fogColor;
             for (int i = 0; i < 5; i++) {
-                auto c = cubeObj(TColor(0.2f, 0.4f, 1.0f, 1.0f), TVec3(-0.9f + 0.6f * i, 0.0f, -3.0f - 2.5f * i), 0.4f);
+                auto c = cubeObj(TColor(0.2f, 0.4f, 1.0f, 1.0f), TVec3(-0.9f + 0.6f * (float)i, 0.0f, -3.0f - 2.5f * (float)i), 0.4f);
                 c->setQuat(rot(30.0f, TVec3(1, 1, 0)));
                 scn->addObj(c);
             }

@@ -31,7 +31,8 @@ struct RunResult {
 RunResult runTool(const std::string& sArgs)
 {
     RunResult r;
-    std::string sCmd = std::string("'") + VORENDER_EXE + "' " + sArgs + " 2>&1";
+    // VORENDER_EMULATOR runs the tool of a cross build (empty for a native one).
+    std::string sCmd = std::string(VORENDER_EMULATOR) + " '" + VORENDER_EXE + "' " + sArgs + " 2>&1";
     FILE* p = popen(sCmd.c_str(), "r");
     if (!p)
         return r;
