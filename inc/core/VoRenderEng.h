@@ -44,11 +44,19 @@ public:
     // (at least W*H*4 bytes).
     void readFramePixel(int W, int H, void* ptr) const;
     void setViewPort(const TRect& rect);
+    // Forgets what the GL state tracker (VoGLState.h) knows and sets the
+    // engine's base state again (program, depth test, texture unit 0,
+    // blending). Host code that makes GL calls of its own between engine
+    // calls must call this (or VoEng::invalidateGLState) before the engine
+    // draws again.
+    void invalidateGLState();
     // Text hook; draws nothing.
     void drawText(const string& str, const TColor& c, const TVec2& pos);
 
 protected:
     VoRenderEng();
+    // The program current, depth test and blending on, texture unit 0 active.
+    void applyBaseState();
     static VoRenderEng* m_pInstance;
     Sp<CRenderAdp> m_pCurRenderAdp;
 };
