@@ -4,6 +4,7 @@
 
 #include "../VoRenderAdp.h"
 #include "VoGLGen.h"
+#include "VoGLState.h"
 
 #include <cstdint>
 #include <memory>
@@ -132,7 +133,7 @@ protected:
 private:
     // A linked program of the running GL context generation (warns once per
     // program when its generation has ended).
-    bool isProgramUsable() const;
+    bool isProgramUsable(VoGLState& st) const;
 };
 
 //--------------------------------------------------------------------------

@@ -34,6 +34,9 @@ public:
     // adapter is dropped, and the next initEng begins a new generation.
     void onSurfaceNew();
     Sp<CRenderAdp> getCurRenderAdp() const { return m_pCurRenderAdp; }
+    // The current adapter without a copy of the shared pointer, for the
+    // per-object draw path; use it at once (a start or release replaces it).
+    CRenderAdp* getCurRenderAdpRaw() const { return m_pCurRenderAdp.get(); }
 
     void clearScreen(const TColor& c);
     void clearDepthBuf();

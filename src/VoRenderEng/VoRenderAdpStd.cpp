@@ -69,7 +69,7 @@ void VoRenderAdpStd::fillShaderData()
 
 uint32_t VoRenderAdpStd::getGen() const { return m_pShader ? m_pShader->getGen() : TGLGenStamp::current(); }
 
-bool VoRenderAdpStd::isProgramUsable() const
+bool VoRenderAdpStd::isProgramUsable(VoGLState& st) const
 {
     if (!m_pShader)
         return false;
@@ -79,16 +79,16 @@ bool VoRenderAdpStd::isProgramUsable() const
     }
     if (!m_pShader->isLinked())
         return false;
-    VoGLState::get().useProgram(m_pShader->getProgram()); // nothing when it is current
+    st.useProgram(m_pShader->getProgram()); // nothing when it is current
     return true;
 }
 
 void VoRenderAdpStd::applyMaterial(const TMaterial& mat) const
 {
-    if (!isProgramUsable())
+    VoGLState& st = VoGLState::get();
+    if (!isProgramUsable(st))
         return;
     const TShaderData::TMtlLoc& loc = m_pShaderData->m_unfmLoc_mtl;
-    VoGLState& st = VoGLState::get();
     st.uniform4fv(loc.m_amb, glm::value_ptr(mat.m_amb));
     st.uniform4fv(loc.m_dfs, glm::value_ptr(mat.m_dfs));
     st.uniform4fv(loc.m_spc, glm::value_ptr(mat.m_spc));
@@ -99,12 +99,12 @@ void VoRenderAdpStd::applyMaterial(const TMaterial& mat) const
 
 void VoRenderAdpStd::applyMatrix(TRenderMatrix& rm)
 {
-    if (!isProgramUsable())
+    VoGLState& st = VoGLState::get();
+    if (!isProgramUsable(st))
         return;
     const TMat4 matMV = rm.m_matView * rm.m_matModel;
     const TMat3 matN = TMat3(glm::transpose(glm::inverse(matMV)));
     const TShaderData::TMatLoc& loc = m_pShaderData->m_unfmLoc_mat;
-    VoGLState& st = VoGLState::get();
     st.uniformMatrix4fv(loc.m_proj, glm::value_ptr(rm.m_matProj));
     st.uniformMatrix4fv(loc.m_modelView, glm::value_ptr(matMV));
     st.uniformMatrix3fv(loc.m_norm, glm::value_ptr(matN));
@@ -113,7 +113,7 @@ void VoRenderAdpStd::applyMatrix(TRenderMatrix& rm)
 void VoRenderAdpStd::setLight(const TLight& light, const TVec3& ecPos, const TVec3& ecDir, int lightIdx,
                               int totalLightNum) const
 {
-    if (lightIdx < 0 || lightIdx >= TShaderData::K_MAX_LIGHTS || !isProgramUsable())
+    if (lightIdx < 0 || lightIdx >= TShaderData::K_MAX_LIGHTS || !isProgramUsable(VoGLState::get()))
         return;
     const TShaderData::TLightLoc& loc = m_pShaderData->m_unfmLoc_lights[lightIdx];
     sendUniform(loc.m_dir, ecDir);
@@ -131,7 +131,7 @@ void VoRenderAdpStd::setLight(const TLight& light, const TVec3& ecPos, const TVe
 
 void VoRenderAdpStd::setFog(const TFogPara& para) const
 {
-    if (!isProgramUsable())
+    if (!isProgramUsable(VoGLState::get()))
         return;
     const TShaderData::TFogLoc& loc = m_pShaderData->m_unfmLoc_fog;
     sendUniform(loc.m_start, para.m_start);
