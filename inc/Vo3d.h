@@ -215,6 +215,11 @@ public:
     // texture and the render adapter are dropped and drawing stays off until
     // the next initEng. Called by VoWinMng::initWindows().
     void onSurfaceNew();
+    // The engine remembers the GL state it set and skips calls that would
+    // set it again. Host code that makes GL calls of its own (its own
+    // drawing, a UI toolkit, a video decoder) on the engine's context must
+    // call this afterwards, before the engine draws again.
+    void invalidateGLState();
     Sp<const CRenderAdp::CTexAdp> getDfltTexAdp();
     void onFrameStart();
     void onFrameEnd();

@@ -4,6 +4,7 @@
 
 #include "../VoRenderAdp.h"
 #include "VoGLGen.h"
+#include "VoGLState.h"
 
 #include <cstdint>
 #include <memory>
@@ -133,7 +134,7 @@ protected:
 private:
     // A linked program of the running GL context generation (warns once per
     // program when its generation has ended).
-    bool isProgramUsable() const;
+    bool isProgramUsable(VoGLState& st) const;
 };
 
 //--------------------------------------------------------------------------
@@ -239,11 +240,11 @@ protected:
 // refused); image-built ones when the upload succeeded. The texture name is
 // deleted on destruction whenever one was generated.
 //
-// render() skips the bind (and the wrap/filter set-up) when the texture is
-// the one it bound last. That cache is cleared whenever a texture is
-// uploaded or deleted, when setTexRepeat changes the wrap mode, and by
-// resetBindCache(), which the render engine calls when it starts and when it
-// is released (a new context may reuse texture names).
+// Wrap and filter modes are set at upload and when setTexRepeat changes the
+// wrap mode (at the next render), not on every bind. render() binds through
+// the GL state tracker (VoGLState.h), which skips the bind when the texture
+// is already bound on the active unit; resetBindCache() makes it forget the
+// bound textures.
 //
 // Made while no engine runs it loads and uploads nothing (invalid, one
 // warning); once its GL context generation has ended it makes no GL call
@@ -285,6 +286,7 @@ protected:
     bool putTexIntoGL();
     bool putIntoGL(const TMipMapData& rData);
     bool putIntoGL_Compressed(const TMipMapData& rData);
+    void applyParams() const;
     void releaseGL() override;
 
     string m_sName;
@@ -294,6 +296,7 @@ protected:
     bool m_isTexPVR = false;
     bool m_isTexMipMap = false;
     bool m_isRepeat = true; // hides CTexAdp::m_isRepeat; this one is read
+    mutable bool m_isParamDirty = false; // wrap mode changed since it was set
     SpAry<TMipMapData> m_aryMipData;
 };
 

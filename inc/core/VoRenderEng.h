@@ -39,6 +39,9 @@ public:
     // adapter is dropped, and the next initEng begins a new generation.
     void onSurfaceNew();
     Sp<CRenderAdp> getCurRenderAdp() const { return m_pCurRenderAdp; }
+    // The current adapter without a copy of the shared pointer, for the
+    // per-object draw path; use it at once (a start or release replaces it).
+    CRenderAdp* getCurRenderAdpRaw() const { return m_pCurRenderAdp.get(); }
 
     void clearScreen(const TColor& c);
     void clearDepthBuf();
@@ -53,6 +56,13 @@ public:
     void setViewPort(const TRect& rect);
     // The rectangle last given to setViewPort (or set by beginTarget).
     TRect getViewPort() const { return m_viewRect; }
+
+    // Forgets what the GL state tracker (VoGLState.h) knows and sets the
+    // engine's base state again (program, depth test, texture unit 0,
+    // blending). Host code that makes GL calls of its own between engine
+    // calls must call this (or VoEng::invalidateGLState) before the engine
+    // draws again.
+    void invalidateGLState();
 
     // Text, drawn with the engine's own text program over everything drawn
     // before it: alpha-blended, without depth test, lights or fog. pos is the
@@ -94,6 +104,8 @@ protected:
     void dropDeviceState();
     void restoreTarget(const TSavedTarget& s);
     void dropTargets();
+    // The program current, depth test and blending on, texture unit 0 active.
+    void applyBaseState();
     static VoRenderEng* m_pInstance;
     Sp<CRenderAdp> m_pCurRenderAdp;
     std::unique_ptr<CTextRenderer> m_pText; // made on the first text, dropped on release

@@ -57,6 +57,8 @@ void VoEng::onSurfaceNew()
     VoRenderEng::getInstance()->onSurfaceNew();
 }
 
+void VoEng::invalidateGLState() { VoRenderEng::getInstance()->invalidateGLState(); }
+
 Sp<const CRenderAdp::CTexAdp> VoEng::getDfltTexAdp()
 {
     if (m_pDfltTexAdp)

@@ -70,7 +70,7 @@ void VoCamera::drawText(const string& str, const TColor& c, const TVec3& pos)
 void drawObjTreeWith(const TMat4& matProj, const TMat4& matView, const VoObject& obj,
                      const TMat4& matModelParent)
 {
-    Sp<CRenderAdp> pAdp = VoRenderEng::getInstance()->getCurRenderAdp();
+    CRenderAdp* pAdp = VoRenderEng::getInstance()->getCurRenderAdpRaw();
     if (!pAdp)
         return;
     TMat4 matModel = matModelParent * obj.calcMat();

@@ -10,7 +10,7 @@ VoMaterial::VoMaterial(const TColor& c) { setColor(c, 0.4f, 0.1f); }
 
 void VoMaterial::draw() const
 {
-    if (Sp<CRenderAdp> pAdp = VoRenderEng::getInstance()->getCurRenderAdp())
+    if (CRenderAdp* pAdp = VoRenderEng::getInstance()->getCurRenderAdpRaw())
         pAdp->applyMaterial(*this);
 }
 

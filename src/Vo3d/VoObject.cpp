@@ -18,13 +18,17 @@ void VoObject::draw() const
 
 void VoObject::update(float) {}
 
+// (T x R) x S written out: the rotation's columns scaled, the position as
+// the last column. The same values as the three matrix products (which
+// only add zeros), without their cost for every object of every frame.
 TMat4 VoObject::calcMat() const
 {
-    const TMat4 I(1.0f);
-    TMat4 T = glm::translate(I, m_pos);
-    TMat4 R = glm::mat4_cast(m_quat);
-    TMat4 S = glm::scale(I, m_scale);
-    return (T * R) * S;
+    TMat4 M = glm::mat4_cast(m_quat);
+    M[0] *= m_scale.x;
+    M[1] *= m_scale.y;
+    M[2] *= m_scale.z;
+    M[3] = TVec4(m_pos, 1.0f);
+    return M;
 }
 
 } // namespace Vo3d

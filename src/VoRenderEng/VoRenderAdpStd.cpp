@@ -1,6 +1,8 @@
 // The standard render adapter: location table and uniform protocol.
 #include "core/VoRenderAdpStd.h"
 
+#include "core/VoGLState.h"
+
 #include <GLES2/gl2.h>
 
 #include <glm/gtc/type_ptr.hpp>
@@ -67,7 +69,7 @@ void VoRenderAdpStd::fillShaderData()
 
 uint32_t VoRenderAdpStd::getGen() const { return m_pShader ? m_pShader->getGen() : TGLGenStamp::current(); }
 
-bool VoRenderAdpStd::isProgramUsable() const
+bool VoRenderAdpStd::isProgramUsable(VoGLState& st) const
 {
     if (!m_pShader)
         return false;
@@ -75,38 +77,43 @@ bool VoRenderAdpStd::isProgramUsable() const
         m_pShader->warnDead("VoRenderAdpStd uniforms");
         return false;
     }
-    return m_pShader->isLinked();
+    if (!m_pShader->isLinked())
+        return false;
+    st.useProgram(m_pShader->getProgram()); // nothing when it is current
+    return true;
 }
 
 void VoRenderAdpStd::applyMaterial(const TMaterial& mat) const
 {
-    if (!isProgramUsable())
+    VoGLState& st = VoGLState::get();
+    if (!isProgramUsable(st))
         return;
     const TShaderData::TMtlLoc& loc = m_pShaderData->m_unfmLoc_mtl;
-    glUniform4fv(loc.m_amb, 1, glm::value_ptr(mat.m_amb));
-    glUniform4fv(loc.m_dfs, 1, glm::value_ptr(mat.m_dfs));
-    glUniform4fv(loc.m_spc, 1, glm::value_ptr(mat.m_spc));
-    glUniform4fv(loc.m_ems, 1, glm::value_ptr(mat.m_ems));
-    glUniform1f(loc.m_shns, mat.m_shns + 1.0f);
-    glUniform1f(loc.m_alpha, mat.m_topAlpha);
+    st.uniform4fv(loc.m_amb, glm::value_ptr(mat.m_amb));
+    st.uniform4fv(loc.m_dfs, glm::value_ptr(mat.m_dfs));
+    st.uniform4fv(loc.m_spc, glm::value_ptr(mat.m_spc));
+    st.uniform4fv(loc.m_ems, glm::value_ptr(mat.m_ems));
+    st.uniform1f(loc.m_shns, mat.m_shns + 1.0f);
+    st.uniform1f(loc.m_alpha, mat.m_topAlpha);
 }
 
 void VoRenderAdpStd::applyMatrix(TRenderMatrix& rm)
 {
-    if (!isProgramUsable())
+    VoGLState& st = VoGLState::get();
+    if (!isProgramUsable(st))
         return;
     const TMat4 matMV = rm.m_matView * rm.m_matModel;
     const TMat3 matN = TMat3(glm::transpose(glm::inverse(matMV)));
     const TShaderData::TMatLoc& loc = m_pShaderData->m_unfmLoc_mat;
-    glUniformMatrix4fv(loc.m_proj, 1, GL_FALSE, glm::value_ptr(rm.m_matProj));
-    glUniformMatrix4fv(loc.m_modelView, 1, GL_FALSE, glm::value_ptr(matMV));
-    glUniformMatrix3fv(loc.m_norm, 1, GL_FALSE, glm::value_ptr(matN));
+    st.uniformMatrix4fv(loc.m_proj, glm::value_ptr(rm.m_matProj));
+    st.uniformMatrix4fv(loc.m_modelView, glm::value_ptr(matMV));
+    st.uniformMatrix3fv(loc.m_norm, glm::value_ptr(matN));
 }
 
 void VoRenderAdpStd::setLight(const TLight& light, const TVec3& ecPos, const TVec3& ecDir, int lightIdx,
                               int totalLightNum) const
 {
-    if (lightIdx < 0 || lightIdx >= TShaderData::K_MAX_LIGHTS || !isProgramUsable())
+    if (lightIdx < 0 || lightIdx >= TShaderData::K_MAX_LIGHTS || !isProgramUsable(VoGLState::get()))
         return;
     const TShaderData::TLightLoc& loc = m_pShaderData->m_unfmLoc_lights[lightIdx];
     sendUniform(loc.m_dir, ecDir);
@@ -124,7 +131,7 @@ void VoRenderAdpStd::setLight(const TLight& light, const TVec3& ecPos, const TVe
 
 void VoRenderAdpStd::setFog(const TFogPara& para) const
 {
-    if (!isProgramUsable())
+    if (!isProgramUsable(VoGLState::get()))
         return;
     const TShaderData::TFogLoc& loc = m_pShaderData->m_unfmLoc_fog;
     sendUniform(loc.m_start, para.m_start);
@@ -156,9 +163,16 @@ Sp<CRenderAdp::CTexAdp> VoRenderAdpStd::createTargetTextureAdp(const TSize& size
     return makeSp<CTargetTexAdpStd>(size, getGen());
 }
 
-void VoRenderAdpStd::sendUniform(T_glLocIdx loc, const TVec3& v) const { glUniform3f(loc, v.x, v.y, v.z); }
-void VoRenderAdpStd::sendUniform(T_glLocIdx loc, const TVec4& v) const { glUniform4f(loc, v.x, v.y, v.z, v.w); }
-void VoRenderAdpStd::sendUniform(T_glLocIdx loc, float d) const { glUniform1f(loc, d); }
-void VoRenderAdpStd::sendUniform(T_glLocIdx loc, int d) const { glUniform1i(loc, d); }
+// Through the state tracker: a value the location already holds is not sent again.
+void VoRenderAdpStd::sendUniform(T_glLocIdx loc, const TVec3& v) const
+{
+    VoGLState::get().uniform3f(loc, v.x, v.y, v.z);
+}
+void VoRenderAdpStd::sendUniform(T_glLocIdx loc, const TVec4& v) const
+{
+    VoGLState::get().uniform4f(loc, v.x, v.y, v.z, v.w);
+}
+void VoRenderAdpStd::sendUniform(T_glLocIdx loc, float d) const { VoGLState::get().uniform1f(loc, d); }
+void VoRenderAdpStd::sendUniform(T_glLocIdx loc, int d) const { VoGLState::get().uniform1i(loc, d); }
 
 } // namespace Vo3d

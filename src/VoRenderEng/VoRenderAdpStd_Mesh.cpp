@@ -1,6 +1,8 @@
 // The standard mesh adapter: vertex and index buffers on the device.
 #include "core/VoRenderAdpStd.h"
 
+#include "core/VoGLState.h"
+
 #include <GLES2/gl2.h>
 
 #include <atomic>
@@ -133,9 +135,10 @@ CMeshAdpStd::~CMeshAdpStd() { dropGL(); }
 
 void CMeshAdpStd::releaseGL()
 {
+    VoGLState& st = VoGLState::get();
     for (const TBatch& b : m_batches) {
-        glDeleteBuffers(1, &b.m_vboBufGLidx);
-        glDeleteBuffers(1, &b.m_vboTrianBufGLidx);
+        st.deleteBuffer(b.m_vboBufGLidx);
+        st.deleteBuffer(b.m_vboTrianBufGLidx);
     }
     m_batches.clear();
 }
@@ -151,11 +154,11 @@ bool CMeshAdpStd::sendBufToGL(const TPacked& packed)
         const size_t first = i * packed.m_batchTrian;
         b.m_trianNum = packed.m_trianNum - first < packed.m_batchTrian ? packed.m_trianNum - first : packed.m_batchTrian;
         glGenBuffers(1, &b.m_vboBufGLidx);
-        glBindBuffer(GL_ARRAY_BUFFER, b.m_vboBufGLidx);
+        VoGLState::get().bindBuffer(GL_ARRAY_BUFFER, b.m_vboBufGLidx);
         glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(b.m_trianNum * 3 * sizeof(TVertTN)), packed.m_pVerts.get() + first * 3,
                      GL_STATIC_DRAW);
         glGenBuffers(1, &b.m_vboTrianBufGLidx);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.m_vboTrianBufGLidx);
+        VoGLState::get().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.m_vboTrianBufGLidx);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)(b.m_trianNum * 3 * idxSize), pIdx, GL_STATIC_DRAW);
         m_batches.push_back(b);
     }
@@ -180,7 +183,8 @@ void CMeshAdpStd::render() const
 
 void CMeshAdpStd::drawBatch(const TBatch& b, const TShaderData::TAttrLoc& loc) const
 {
-    glBindBuffer(GL_ARRAY_BUFFER, b.m_vboBufGLidx);
+    VoGLState& st = VoGLState::get();
+    st.bindBuffer(GL_ARRAY_BUFFER, b.m_vboBufGLidx);
     const struct {
         T_glLocIdx loc;
         GLint size;
@@ -189,10 +193,10 @@ void CMeshAdpStd::drawBatch(const TBatch& b, const TShaderData::TAttrLoc& loc) c
     for (const auto& a : attrs) {
         if (a.loc < 0)
             continue;
-        glEnableVertexAttribArray((GLuint)a.loc);
-        glVertexAttribPointer((GLuint)a.loc, a.size, GL_FLOAT, GL_FALSE, K_stride, (const void*)a.offset);
+        st.enableAttrib((GLuint)a.loc);
+        st.attribPointer((GLuint)a.loc, a.size, GL_FLOAT, false, K_stride, a.offset);
     }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.m_vboTrianBufGLidx);
+    st.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.m_vboTrianBufGLidx);
     glDrawElements(GL_TRIANGLES, (GLsizei)(b.m_trianNum * 3), m_isIdx32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                    nullptr);
 }

@@ -1,19 +1,14 @@
 // The standard texture adapter: RGBA8 images as textures on unit 0.
 #include "core/VoRenderAdpStd.h"
 
+#include "core/VoGLState.h"
+
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
 namespace Vo3d {
 
 namespace {
-
-// The texture name render() bound last (-1: unknown), shared by every adapter.
-int& prevTexId()
-{
-    static int s_prevTexId = -1;
-    return s_prevTexId;
-}
 
 // Width or height of an image as a GL size; 0 when it is not one.
 GLsizei texDim(float f)
@@ -25,7 +20,7 @@ GLsizei texDim(float f)
 
 } // namespace
 
-void CTexAdpStd::resetBindCache() { prevTexId() = -1; }
+void CTexAdpStd::resetBindCache() { VoGLState::get().forgetTextures(); }
 
 CTexAdpStd::CTexAdpStd(const string& fname, uint32_t gen) : TGLGenStamp(gen)
 {
@@ -51,15 +46,14 @@ void CTexAdpStd::releaseGL()
 {
     if (m_texId == 0)
         return;
-    glDeleteTextures(1, &m_texId);
+    VoGLState::get().deleteTexture(m_texId);
     m_texId = 0;
-    resetBindCache(); // the name may come back for another texture
 }
 
 void CTexAdpStd::setTexRepeat(bool isRepeat)
 {
-    if (isRepeat != m_isRepeat && prevTexId() == (int)m_texId)
-        resetBindCache(); // the next render sets the new wrap mode
+    if (isRepeat != m_isRepeat)
+        m_isParamDirty = true; // the next render sets the new wrap mode
     m_isRepeat = isRepeat;
 }
 
@@ -104,7 +98,6 @@ unsigned int CTexAdpStd::genTexId()
 bool CTexAdpStd::putTexIntoGL()
 {
     m_texId = genTexId();
-    resetBindCache(); // uploading binds the new texture without its parameters
     for (const Sp<TMipMapData>& p : m_aryMipData.all()) {
         const bool isOk = m_isTexPVR ? putIntoGL_Compressed(*p) : putIntoGL(*p);
         if (!isOk)
@@ -124,21 +117,19 @@ bool CTexAdpStd::putIntoGL(const TMipMapData& rData)
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     if (w > maxSize || h > maxSize)
         return false;
-    glBindTexture(GL_TEXTURE_2D, m_texId);
+    VoGLState::get().bindTexture2D(m_texId);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rData.m_buf.getBuf());
-    return glGetError() == GL_NO_ERROR;
+    const bool isOk = glGetError() == GL_NO_ERROR;
+    if (isOk)
+        applyParams();
+    return isOk;
 }
 
-void CTexAdpStd::render() const
+// Wrap and filter modes of the bound texture: they belong to the texture
+// object, so they are set once at upload and again only when they change.
+void CTexAdpStd::applyParams() const
 {
-    if (!isLive()) {
-        warnDead("CTexAdpStd::render() [" + m_sName + "]");
-        return;
-    }
-    if ((int)m_texId == prevTexId())
-        return;
-    prevTexId() = (int)m_texId;
-    glBindTexture(GL_TEXTURE_2D, m_texId);
+    m_isParamDirty = false;
     const GLint wrap = m_isRepeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
@@ -149,6 +140,17 @@ void CTexAdpStd::render() const
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+}
+
+void CTexAdpStd::render() const
+{
+    if (!isLive()) {
+        warnDead("CTexAdpStd::render() [" + m_sName + "]");
+        return;
+    }
+    VoGLState::get().bindTexture2D(m_texId);
+    if (m_isParamDirty && m_texId != 0)
+        applyParams();
 }
 
 } // namespace Vo3d

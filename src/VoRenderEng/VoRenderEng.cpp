@@ -2,6 +2,7 @@
 #include "core/VoRenderEng.h"
 
 #include "VoTextRenderer.h"
+#include "core/VoGLState.h"
 #include "core/VoRenderAdpStd.h"
 
 #include <GLES2/gl2.h>
@@ -46,6 +47,7 @@ bool VoRenderEng::initEng(const string& sPath_shader)
 {
     logInfo("VoRenderEng::initEng()");
     dropDeviceState();
+    VoGLState::get().invalidate(); // a start may follow any GL use by the host
     const bool isNewGen = TGLGenStamp::current() == 0;
     if (isNewGen) {
         m_pCurRenderAdp.reset(); // of an ended generation: makes no GL call
@@ -63,14 +65,7 @@ bool VoRenderEng::initEng(const string& sPath_shader)
     // Replacing a running adapter destroys its program; the new one is made
     // current again afterwards so a restart leaves it in use.
     m_pCurRenderAdp = pAdp;
-    pAdp->getShader()->bindShader();
-    // Texture names of an earlier context may come back for other textures.
-    CTexAdpStd::resetBindCache();
-
-    glEnable(GL_DEPTH_TEST);
-    glActiveTexture(GL_TEXTURE0);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    applyBaseState();
     pAdp->applyMaterial(TMaterial());
     logInfo("VoEng::initEng() Done OK.");
     return true;
@@ -82,7 +77,7 @@ void VoRenderEng::releaseEng()
     dropDeviceState();
     m_pCurRenderAdp.reset();
     TGLGenStamp::endAndRelease();
-    CTexAdpStd::resetBindCache();
+    VoGLState::get().invalidate();
     logInfo("VoRenderEng::releaseEng() done.");
 }
 
@@ -92,23 +87,44 @@ void VoRenderEng::onSurfaceNew()
     TGLGenStamp::endLost();
     dropDeviceState();
     m_pCurRenderAdp.reset();
-    CTexAdpStd::resetBindCache();
+    VoGLState::get().invalidate();
 }
 
+void VoRenderEng::applyBaseState()
+{
+    VoGLState& st = VoGLState::get();
+    auto pAdp = std::dynamic_pointer_cast<VoRenderAdpStd>(m_pCurRenderAdp);
+    if (pAdp && pAdp->getShader())
+        pAdp->getShader()->bindShader();
+    st.enable(GL_DEPTH_TEST);
+    st.activeTexture(GL_TEXTURE0);
+    st.enable(GL_BLEND);
+    st.blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void VoRenderEng::invalidateGLState()
+{
+    VoGLState::get().invalidate();
+    if (m_pCurRenderAdp)
+        applyBaseState();
+}
+
+// One clear of both buffers: the clear colour plays no part in clearing the
+// depth buffer, so the (0, 0, 0, 0) colour and the second clear of the
+// step-by-step sequence change nothing and are left out.
 void VoRenderEng::clearScreen(const TColor& c)
 {
-    clearDepthBuf();
-    glClearColor(c.r, c.g, c.b, c.a);
-    glClear(GL_COLOR_BUFFER_BIT);
+    VoGLState::get().clearColor(c.r, c.g, c.b, c.a);
+    glClear(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT);
 }
 
 void VoRenderEng::clearDepthBuf()
 {
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    VoGLState::get().clearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_DEPTH_BUFFER_BIT);
 }
 
-void VoRenderEng::onFrameStart() { glEnable(GL_DEPTH_TEST); }
+void VoRenderEng::onFrameStart() { VoGLState::get().enable(GL_DEPTH_TEST); }
 
 void VoRenderEng::onFrameEnd()
 {
@@ -141,7 +157,7 @@ void VoRenderEng::setViewPort(const TRect& rect)
     flushText();
     m_viewRect = rect;
     const TSize size = rect.getSize();
-    glViewport(toGLint(rect.pos0.x), toGLint(rect.pos0.y), toGLint(size.w), toGLint(size.h));
+    VoGLState::get().viewport(toGLint(rect.pos0.x), toGLint(rect.pos0.y), toGLint(size.w), toGLint(size.h));
 }
 
 } // namespace Vo3d

@@ -1,6 +1,8 @@
 // One GLSL program of OpenGL ES 2.0 built from two source files.
 #include "core/VoRenderAdpStd.h"
 
+#include "core/VoGLState.h"
+
 #include <GLES2/gl2.h>
 
 #include <fstream>
@@ -71,13 +73,18 @@ void VoShader::releaseGL()
 {
     if (!m_isValid)
         return; // no GL object was made
-    GLint curProgram = 0;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &curProgram);
+    VoGLState& st = VoGLState::get();
+    long curProgram = st.currentProgram();
+    if (curProgram < 0) { // not known to the tracker: ask
+        GLint cur = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &cur);
+        curProgram = cur;
+    }
     if (curProgram == m_uProgram)
         unbindShader();
     m_isValid = false;
     m_isLinked = false;
-    glDeleteProgram((GLuint)m_uProgram);
+    st.deleteProgram((GLuint)m_uProgram);
     glDeleteShader((GLuint)m_uVertexShader);
     glDeleteShader((GLuint)m_uFragmentShader);
     logInfo("VoShader::~VoShader()-- Shader Released");
@@ -161,7 +168,7 @@ void VoShader::bindShader() const
     if (!isLive())
         warnDead("VoShader::bindShader()");
     else if (m_isLinked)
-        glUseProgram((GLuint)m_uProgram);
+        VoGLState::get().useProgram((GLuint)m_uProgram);
 }
 
 void VoShader::unbindShader() const
@@ -169,7 +176,7 @@ void VoShader::unbindShader() const
     if (!isLive())
         warnDead("VoShader::unbindShader()");
     else
-        glUseProgram(0);
+        VoGLState::get().useProgram(0);
 }
 
 } // namespace Vo3d

@@ -159,7 +159,9 @@ TEST_F(ContextGen, ObjectsKeptAcrossALossMakeNoGLCallAndLeaveTheNewOnesIntact)
         glGetIntegerv(GL_CURRENT_PROGRAM, &curProgram);
         EXPECT_EQ((GLuint)curProgram, cur.program);
 
-        // The new texture binds although it has the old one's name.
+        // The new texture binds although it has the old one's name (another
+        // upload bound a spare texture first).
+        Sp<CRenderAdp::CTexAdp> spare = cur.adp->createTextureAdp(rtest::makeImg(1, 1, VoImg::TPixel()));
         eng->clearScreen(TColor(0, 0, 1, 1));
         {
             GLRecording rec;

@@ -186,11 +186,11 @@ TEST_F(EngineCore, ClearScreenClearsBothBuffersInOrder)
     GLRecording rec;
     eng->clearScreen(TColor(1, 0, 0, 1));
     rec.stop();
-    EXPECT_EQ(rec.names(), (std::vector<std::string>{"glClearColor", "glClear", "glClearColor", "glClear"}));
+    // One clear of both buffers: the colour does not take part in the depth clear.
+    EXPECT_EQ(rec.names(), (std::vector<std::string>{"glClearColor", "glClear"}));
     const auto& c = rec.calls();
-    EXPECT_EQ(c[0].f(0) + c[0].f(1) + c[0].f(2) + c[0].f(3), 0.0);
-    EXPECT_EQ(c[1].u(0), (uint32_t)GL_DEPTH_BUFFER_BIT);
-    EXPECT_EQ(c[3].u(0), (uint32_t)GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(c[0].f(0) + c[0].f(3), 2.0);
+    EXPECT_EQ(c[1].u(0), (uint32_t)(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT));
     EXPECT_TRUE(votest::colorNear(readPixel(3, 4), {255, 0, 0, 255}, 0));
     GLfloat cc[4] = {0, 0, 0, 0};
     glGetFloatv(GL_COLOR_CLEAR_VALUE, cc);

@@ -206,6 +206,7 @@ TEST_F(MeshGL, BuffersHoldThePackedBytesAndDrawInOrder)
     EXPECT_EQ(bufferSize(GL_ELEMENT_ARRAY_BUFFER, ibo), 6);
 
     const TShaderData::TAttrLoc& loc = adp->getShaderData().m_attrLoc;
+    eng->invalidateGLState(); // the size queries bound buffers; and the whole sequence shows
     GLRecording draw;
     mesh->render();
     draw.stop();

@@ -5,6 +5,7 @@
 #include "GLTest.h"
 #include "LogCapture.h"
 
+#include <core/VoGLState.h>
 #include <core/VoRenderAdpStd.h>
 #include <core/VoRenderEng.h>
 
@@ -109,6 +110,7 @@ protected:
     {
         votest::GLTest::SetUp();
         TGLGenStamp::beginIfEnded();
+        VoGLState::get().invalidate(); // earlier tests used GL directly
     }
     void TearDown() override
     {

@@ -28,6 +28,7 @@ protected:
         GLint v = -1;
         glBindTexture(GL_TEXTURE_2D, tex);
         glGetTexParameteriv(GL_TEXTURE_2D, pname, &v);
+        VoRenderEng::getInstance()->invalidateGLState(); // bound behind the engine's back
         return v;
     }
     static std::vector<uint32_t> boundNames(GLRecording& rec)
@@ -108,7 +109,9 @@ TEST_F(TextureGL, ImageUploadIsOneLevelZeroRgbaImage)
     EXPECT_EQ(up[0].i(4), 64);
     EXPECT_EQ(up[0].u(6), (uint32_t)GL_RGBA);
     EXPECT_EQ(up[0].u(7), (uint32_t)GL_UNSIGNED_BYTE);
-    EXPECT_EQ(rec.count("glTexParameteri"), 0u); // parameters are set when it binds for drawing
+    // Wrap and filters are set once, right after the upload, not on each bind.
+    EXPECT_EQ(rec.names().back(), "glTexParameteri");
+    EXPECT_EQ(rec.count("glTexParameteri"), 4u);
 
     const GLuint name = t->getTexId();
     GLRecording del;
@@ -150,8 +153,9 @@ TEST_F(TextureGL, FreshTextureRepeatsAndFiltersLinearly)
     GLRecording rec;
     t->render();
     rec.stop();
-    EXPECT_EQ(rec.names(), (std::vector<std::string>{"glBindTexture", "glTexParameteri", "glTexParameteri",
-                                                     "glTexParameteri", "glTexParameteri"}));
+    // Still bound: only the parameters are set again.
+    EXPECT_EQ(rec.names(), (std::vector<std::string>{"glTexParameteri", "glTexParameteri", "glTexParameteri",
+                                                     "glTexParameteri"}));
     EXPECT_EQ(texParam(n, GL_TEXTURE_WRAP_S), GL_CLAMP_TO_EDGE);
     EXPECT_EQ(texParam(n, GL_TEXTURE_WRAP_T), GL_CLAMP_TO_EDGE);
 }
@@ -165,7 +169,7 @@ TEST_F(TextureGL, RepeatedRenderOfTheSameTextureMakesNoCall)
         a->render();
         a->render();
         EXPECT_EQ(boundNames(rec), (std::vector<uint32_t>{a->getTexId()}));
-        EXPECT_EQ(rec.calls().size(), 5u) << rec.dump();
+        EXPECT_EQ(rec.calls().size(), 1u) << rec.dump(); // parameters were set at upload
     }
     GLRecording rec;
     a->render(); // already bound: nothing

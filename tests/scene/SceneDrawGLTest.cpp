@@ -109,8 +109,9 @@ TEST_F(SceneGL, CameraWalkSendsMatricesBeforeEachDraw)
     ASSERT_EQ(w.seq, "VDVD");
     EXPECT_TRUE(votest::matNear(w.modelView[0], cam.getViewMat() * root->calcMat()));
     EXPECT_TRUE(votest::matNear(w.modelView[1], cam.getViewMat() * root->calcMat() * child->calcMat()));
+    // The projection, the same for both, is sent once.
     auto proj = votest::callsAt(rec.calls(), "glUniformMatrix4fv", votest::uniformLoc("u_matProj"));
-    ASSERT_EQ(proj.size(), 2u);
+    ASSERT_EQ(proj.size(), 1u);
     EXPECT_TRUE(votest::matNear(votest::sentMat4(proj[0]), cam.getProjMat(), 1e-6f));
 }
 
@@ -210,18 +211,20 @@ TEST_F(SceneGL, LightUpload)
     scn.onDraw();
     rec.stop();
 
+    // The light with id 20 reaches no slot; the count, the same for every
+    // light, is sent once (once again only when it changes).
     auto num = votest::callsAt(rec.calls(), "glUniform1i", votest::uniformLoc("u_lightNum"));
-    ASSERT_EQ(num.size(), 2u); // the light with id 20 reaches no slot
+    ASSERT_EQ(num.size(), 1u);
     EXPECT_EQ(num[0].i(1), 3);
-    EXPECT_EQ(num[1].i(1), 3);
     auto pos = votest::callsAt(rec.calls(), "glUniform3f", votest::uniformLoc("u_lightAry[0].pos"));
     ASSERT_EQ(pos.size(), 2u);
     EXPECT_FLOAT_EQ((float)pos[0].f(1), 1.0f);
     EXPECT_FLOAT_EQ((float)pos[0].f(2), 2.0f);
     EXPECT_FLOAT_EQ((float)pos[0].f(3), -2.0f);
     EXPECT_FLOAT_EQ((float)pos[1].f(3), -5.0f);
+    // The twin shines the same way: its direction is not sent again.
     auto dir = votest::callsAt(rec.calls(), "glUniform3f", votest::uniformLoc("u_lightAry[0].dir"));
-    ASSERT_EQ(dir.size(), 2u);
+    ASSERT_EQ(dir.size(), 1u);
     EXPECT_NEAR(dir[0].f(1), -0.57735, 1e-5); // a direction is not moved by the camera position
     EXPECT_NEAR(dir[0].f(3), -0.57735, 1e-5);
 }
@@ -280,13 +283,14 @@ TEST_F(SceneGL, WindowCycle)
     votest::runFrames(1);
     rec.stop();
     EXPECT_EQ(trace, (std::vector<std::string>{"update 0", "update 1", "draw 0", "draw 1"}));
+    // The depth test is on since the start; one clear of both buffers.
     auto names = rec.names();
-    ASSERT_GE(names.size(), 5u);
-    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 5),
-              (std::vector<std::string>{"glEnable", "glClearColor", "glClear", "glClearColor", "glClear"}));
-    EXPECT_EQ(rec.calls()[0].u(0), (uint32_t)GL_DEPTH_TEST);
-    EXPECT_EQ(rec.calls()[2].u(0), (uint32_t)GL_DEPTH_BUFFER_BIT);
-    EXPECT_EQ(rec.calls()[3].f(2), 1.0);
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 2),
+              (std::vector<std::string>{"glClearColor", "glClear"}));
+    EXPECT_EQ(rec.calls()[0].f(2), 1.0);
+    EXPECT_EQ(rec.calls()[1].u(0), (uint32_t)(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT));
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_TRUE(votest::colorNear(readPixel(5, 5), {0, 0, 255, 255}, 0));
     EXPECT_EQ(s0->m_initCalls, 1);
     EXPECT_EQ(s0->getFrameCount(), 0u);
@@ -304,8 +308,9 @@ TEST_F(SceneGL, WindowWithoutScenesStillClears)
     app.addWindow(win);
     votest::startSurface(TSize(W, H));
     for (int i = 0; i < 3; i++) {
-        glClearColor(0, 1, 0, 1);
+        glClearColor(0, 1, 0, 1); // the host's own GL calls, which it reports
         glClear(GL_COLOR_BUFFER_BIT);
+        VoEng::getInstance()->invalidateGLState();
         votest::runFrames(1);
         EXPECT_TRUE(votest::colorNear(readPixel(100, 100), i == 0 ? votest::Rgba{0, 255, 0, 255}
                                                                   : votest::Rgba{255, 0, 0, 255}, 0))
@@ -383,8 +388,7 @@ TEST_F(SceneGL, SurfaceLossAndRestore)
     {
         votest::GLRecording rec;
         votest::runFrames(1);
-        EXPECT_EQ(rec.names(), (std::vector<std::string>{"glEnable", "glClearColor", "glClear", "glClearColor",
-                                                          "glClear"}));
+        EXPECT_EQ(rec.names(), (std::vector<std::string>{"glEnable", "glClearColor", "glClear"}));
     }
     votest::LogCapture log;
     votest::startSurface(TSize(W, H));
