@@ -13,16 +13,28 @@ set(VOENG_SOURCES
   src/Vo3d/VoMeshDataSubMsh.cpp
   src/Vo3d/VoModel.cpp
   src/Vo3d/VoModelLoader.h
+  src/Vo3d/VoModelLoaderFull.h
   src/Vo3d/VoModelLoaderMtl.cpp
+  src/Vo3d/VoModelLoaderMtlFull.cpp
+  src/Vo3d/VoModelLoaderMtlKeys.h
   src/Vo3d/VoModelLoaderObj.cpp
+  src/Vo3d/VoModelLoaderObjFull.cpp
   src/Vo3d/VoModelLoaderText.cpp
   src/Vo3d/VoModelLoaderText.h
   src/Vo3d/VoNumScan.cpp
   src/Vo3d/VoNumScan.h
+  src/Vo3d/VoObjLineParser.cpp
+  src/Vo3d/VoObjLineParser.h
+  src/Vo3d/VoObjReadPipe.cpp
+  src/Vo3d/VoObjReadPipe.h
   src/Vo3d/VoObjTreeWalk.h
   src/Vo3d/VoObject.cpp
+  src/Vo3d/VoPolyTriangulate.cpp
+  src/Vo3d/VoPolyTriangulate.h
   src/Vo3d/VoScene.cpp
   src/Vo3d/VoText.cpp
+  src/Vo3d/VoTextFonts.cpp
+  src/Vo3d/VoTextFonts.h
   src/Vo3d/VoTexture.cpp
   src/Vo3d/VoUtil.cpp
   src/VoApp/VoApp.cpp
@@ -31,18 +43,41 @@ set(VOENG_SOURCES
   src/VoApp/android/VoEngJNI.cpp
   src/VoApp/android/VoJniStr.cpp
   src/VoApp/android/VoJniStr.h
+  src/VoRenderEng/VoGLGen.cpp
+  src/VoRenderEng/VoGLState.cpp
+  src/VoRenderEng/VoGlyphAtlas.cpp
+  src/VoRenderEng/VoGlyphAtlas.h
   src/VoRenderEng/VoRenderAdp.cpp
   src/VoRenderEng/VoRenderAdpStd.cpp
   src/VoRenderEng/VoRenderAdpStd_Mesh.cpp
+  src/VoRenderEng/VoRenderAdpStd_Target.cpp
   src/VoRenderEng/VoRenderAdpStd_Tex.cpp
   src/VoRenderEng/VoRenderAdpStd_TexPVR.cpp
   src/VoRenderEng/VoRenderEng.cpp
+  src/VoRenderEng/VoRenderEngTarget.cpp
   src/VoRenderEng/VoRenderEngText.cpp
   src/VoRenderEng/VoShader.cpp
+  src/VoRenderEng/VoTextFont.cpp
+  src/VoRenderEng/VoTextFont.h
+  src/VoRenderEng/VoTextFontBuiltin.cpp
+  src/VoRenderEng/VoTextMesh.cpp
+  src/VoRenderEng/VoTextMesh.h
+  src/VoRenderEng/VoTextProgram.cpp
+  src/VoRenderEng/VoTextProgram.h
+  src/VoRenderEng/VoTextRenderer.cpp
+  src/VoRenderEng/VoTextRenderer.h
+  src/VoRenderEng/VoUtf8.cpp
+  src/VoRenderEng/VoUtf8.h
   src/ctl/ctlBinBuf.cpp
   src/ctl/ctlImg.cpp
   src/ctl/ctlImgFormat.cpp
+  src/ctl/ctlImgLimits.h
   src/ctl/ctlImgPng.cpp
+  src/ctl/ctlImgStb.cpp
+  src/ctl/ctlImgStb.h
+  src/ctl/ctlJpegCheck.cpp
+  src/ctl/ctlJpegCheck.h
   src/ctl/ctlLog.cpp
+  src/ctl/ctlStbImage.cpp
   src/ctl/ctlStr.cpp
 )

@@ -32,7 +32,7 @@
 
 namespace Vo3d {
 
-class TGLGenStamp {
+class VOENG_API TGLGenStamp {
 public:
     // The current generation; 0 while no engine runs.
     static uint32_t current();

@@ -20,6 +20,8 @@
 // engine's (no locking).
 #pragma once
 
+#include "../VoEngApi.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -27,7 +29,7 @@
 
 namespace Vo3d {
 
-class VoGLState {
+class VOENG_API VoGLState {
 public:
     static constexpr unsigned K_maxAttribs = 16;
     static constexpr unsigned K_maxUnits = 8;

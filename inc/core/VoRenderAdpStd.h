@@ -317,7 +317,7 @@ protected:
 // kept past the end of its generation it is neither bound as a framebuffer
 // nor as a texture, and its destruction deletes nothing.
 //--------------------------------------------------------------------------
-class CTargetTexAdpStd : public CTexAdpStd {
+class VOENG_API CTargetTexAdpStd : public CTexAdpStd {
 public:
     explicit CTargetTexAdpStd(const TSize& size, uint32_t gen = TGLGenStamp::current());
     ~CTargetTexAdpStd() override;
