@@ -58,7 +58,8 @@ TRead fastRead(const string& s, size_t init)
 string printable(const string& s)
 {
     string o;
-    for (unsigned char c : s) {
+    for (char ch : s) {
+        const unsigned char c = (unsigned char)ch;
         if (c >= 0x20 && c < 0x7f) {
             o += (char)c;
         } else {
@@ -175,7 +176,7 @@ string fmt(const char* f, double v)
 float randomFiniteFloat(std::mt19937& rng)
 {
     for (;;) {
-        const uint32_t u = rng();
+        const uint32_t u = (uint32_t)rng();
         float v;
         std::memcpy(&v, &u, sizeof v);
         if (std::isfinite(v))

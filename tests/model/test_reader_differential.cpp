@@ -244,8 +244,10 @@ void expectSameObjResult(const RefModelReader& ref, const CTestLoader& ldr)
 string printable(const string& s)
 {
     string o;
-    for (unsigned char c : s)
+    for (char ch : s) {
+        const unsigned char c = (unsigned char)ch;
         o += c == '\n' ? string("\\n\n") : (c >= 0x20 && c < 0x7f) ? string(1, (char)c) : "\\" + std::to_string(c);
+    }
     return o;
 }
 
