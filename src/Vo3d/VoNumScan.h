@@ -142,12 +142,13 @@ VO_NUM_INLINE bool numScanPlainIndex(const char*& p, const char* e, size_t& v)
     }
 #endif
     const char* q = p;
-    size_t d = 0;
+    uint64_t d = 0; // 19 digits fit in 64 bits
     while (q < e && numIsDigit(*q))
-        d = d * 10 + (size_t)(*q++ - '0');
-    if (q == p || q - p > 19)
+        d = d * 10 + (uint64_t)(*q++ - '0');
+    // A value past a 32-bit size_t is refused, not wrapped.
+    if (q == p || q - p > 19 || (uint64_t)(size_t)d != d)
         return false;
-    v = d;
+    v = (size_t)d;
     p = q;
     return true;
 }
