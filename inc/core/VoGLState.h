@@ -54,6 +54,7 @@ public:
 
     // Attribute arrays: enabled flag and pointer into the bound array buffer.
     void enableAttrib(unsigned idx);
+    void disableAttrib(unsigned idx);
     void attribPointer(unsigned idx, int size, unsigned type, bool isNormalized, int stride, size_t offset);
 
     // Textures: the active unit and the 2D texture bound on it.
@@ -66,6 +67,8 @@ public:
     // Fixed-function state
     void enable(unsigned cap);
     void disable(unsigned cap);
+    // Whether cap is on: the known value, else asked of the GL (and kept).
+    bool isEnabled(unsigned cap);
     void blendFunc(unsigned sfactor, unsigned dfactor);
     void clearColor(float r, float g, float b, float a);
     void viewport(int x, int y, int w, int h);

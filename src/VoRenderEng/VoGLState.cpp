@@ -187,6 +187,17 @@ void VoGLState::enableAttrib(unsigned idx)
     }
 }
 
+void VoGLState::disableAttrib(unsigned idx)
+{
+    if (idx < K_maxAttribs && m_attribs[idx].m_isEnabledKnown && !m_attribs[idx].m_isEnabled)
+        return;
+    glDisableVertexAttribArray(idx);
+    if (idx < K_maxAttribs) {
+        m_attribs[idx].m_isEnabledKnown = true;
+        m_attribs[idx].m_isEnabled = false;
+    }
+}
+
 void VoGLState::attribPointer(unsigned idx, int size, unsigned type, bool isNormalized, int stride, size_t offset)
 {
     if (idx < K_maxAttribs && m_isArrayBufKnown) {
@@ -272,6 +283,19 @@ void VoGLState::enable(unsigned cap)
         c->m_isKnown = true;
         c->m_isOn = true;
     }
+}
+
+bool VoGLState::isEnabled(unsigned cap)
+{
+    TCap* c = capOf(cap);
+    if (c && c->m_isKnown)
+        return c->m_isOn;
+    const bool isOn = glIsEnabled(cap) == GL_TRUE;
+    if (c) {
+        c->m_isKnown = true;
+        c->m_isOn = isOn;
+    }
+    return isOn;
 }
 
 void VoGLState::disable(unsigned cap)

@@ -6,6 +6,8 @@
 #define STBRP_STATIC
 #include <stb/stb_rect_pack.h>
 
+#include "core/VoGLState.h"
+
 #include <GLES2/gl2.h>
 
 #include <algorithm>
@@ -29,7 +31,7 @@ CGlyphAtlas::~CGlyphAtlas() { dropGL(); }
 void CGlyphAtlas::releaseGL()
 {
     if (m_texId != 0)
-        glDeleteTextures(1, &m_texId);
+        VoGLState::get().deleteTexture(m_texId);
     m_texId = 0;
     m_texSize = 0;
 }
@@ -117,14 +119,16 @@ void CGlyphAtlas::bind()
     }
     if (m_texId == 0) {
         glGenTextures(1, &m_texId);
-        glBindTexture(GL_TEXTURE_2D, m_texId);
+        VoGLState::get().activeTexture(GL_TEXTURE0);
+        VoGLState::get().bindTexture2D(m_texId);
         // Glyphs are laid on whole pixels at their rasterised size.
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     } else {
-        glBindTexture(GL_TEXTURE_2D, m_texId);
+        VoGLState::get().activeTexture(GL_TEXTURE0);
+        VoGLState::get().bindTexture2D(m_texId);
     }
     upload();
 }

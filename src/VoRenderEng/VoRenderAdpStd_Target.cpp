@@ -1,6 +1,8 @@
 // Render-target textures: a texture with a framebuffer and a depth buffer.
 #include "core/VoRenderAdpStd.h"
 
+#include "core/VoGLState.h"
+
 #include <GLES2/gl2.h>
 
 #include <algorithm>
@@ -59,13 +61,12 @@ bool CTargetTexAdpStd::makeGL()
     glGetIntegerv(GL_RENDERBUFFER_BINDING, &prevRb);
 
     m_texId = genTexId();
-    glBindTexture(GL_TEXTURE_2D, m_texId);
+    VoGLState::get().bindTexture2D(m_texId);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_w, m_h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    resetBindCache();
 
     glGenRenderbuffers(1, &m_depthRb);
     glBindRenderbuffer(GL_RENDERBUFFER, m_depthRb);

@@ -3,6 +3,8 @@
 #include "core/VoRenderAdpStd.h"
 #include "core/VoRenderEng.h"
 
+#include "core/VoGLState.h"
+
 #include <GLES2/gl2.h>
 
 namespace Vo3d {
@@ -26,8 +28,9 @@ bool VoRenderEng::beginTarget(const CRenderAdp::CTexAdp* pTex, const TColor& bk)
 
     glBindFramebuffer(GL_FRAMEBUFFER, pTarget->getFramebuffer());
     m_viewRect = TRect(TPos(0.0f, 0.0f), pTarget->getSize());
-    glViewport(0, 0, pTarget->width(), pTarget->height());
-    glClearColor(bk.r, bk.g, bk.b, bk.a);
+    VoGLState& st = VoGLState::get();
+    st.viewport(0, 0, pTarget->width(), pTarget->height());
+    st.clearColor(bk.r, bk.g, bk.b, bk.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     return true;
 }
@@ -53,8 +56,9 @@ void VoRenderEng::restoreTarget(const TSavedTarget& s)
     if (!isBindable(fbo))
         fbo = !m_targets.empty() && isBindable(m_targets.front().fbo) ? m_targets.front().fbo : 0;
     glBindFramebuffer(GL_FRAMEBUFFER, (GLuint)fbo);
-    glViewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
-    glClearColor(s.clearColor[0], s.clearColor[1], s.clearColor[2], s.clearColor[3]);
+    VoGLState& st = VoGLState::get();
+    st.viewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
+    st.clearColor(s.clearColor[0], s.clearColor[1], s.clearColor[2], s.clearColor[3]);
     m_viewRect = s.viewRect;
 }
 

@@ -3,6 +3,8 @@
 
 #include "VoTextProgram.h"
 
+#include "core/VoGLState.h"
+
 #include <GLES2/gl2.h>
 
 namespace Vo3d {
@@ -12,7 +14,7 @@ CTextMesh::~CTextMesh() { dropGL(); }
 void CTextMesh::releaseGL()
 {
     if (m_vbo != 0)
-        glDeleteBuffers(1, &m_vbo);
+        VoGLState::get().deleteBuffer(m_vbo);
     m_vbo = 0;
 }
 
@@ -34,7 +36,7 @@ void CTextMesh::build(CTextFont& font, const string& sText, int px, std::vector<
     }
     if (m_vbo == 0)
         glGenBuffers(1, &m_vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+    VoGLState::get().bindBuffer(GL_ARRAY_BUFFER, m_vbo);
     glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(m_vertNum * sizeof(TTextVert)), scratch.data(), GL_STATIC_DRAW);
 }
 
@@ -46,10 +48,11 @@ void CTextMesh::draw() const
         warnDead("CTextMesh::draw() [" + m_sText + "]");
         return;
     }
-    glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-    const GLsizei stride = (GLsizei)sizeof(TTextVert);
-    glVertexAttribPointer(CTextProgram::K_attrPos, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glVertexAttribPointer(CTextProgram::K_attrUV, 2, GL_FLOAT, GL_FALSE, stride, (const void*)(2 * sizeof(float)));
+    VoGLState& st = VoGLState::get();
+    st.bindBuffer(GL_ARRAY_BUFFER, m_vbo);
+    const int stride = (int)sizeof(TTextVert);
+    st.attribPointer(CTextProgram::K_attrPos, 2, GL_FLOAT, false, stride, 0);
+    st.attribPointer(CTextProgram::K_attrUV, 2, GL_FLOAT, false, stride, 2 * sizeof(float));
     glDrawArrays(GL_TRIANGLES, 0, (GLsizei)m_vertNum);
 }
 

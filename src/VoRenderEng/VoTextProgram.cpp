@@ -3,6 +3,8 @@
 
 #include <ctl.h>
 
+#include "core/VoGLState.h"
+
 #include <GLES2/gl2.h>
 
 namespace Vo3d {
@@ -93,18 +95,19 @@ void CTextProgram::releaseGL()
 {
     if (m_program == 0)
         return;
+    VoGLState& st = VoGLState::get();
     GLint cur = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &cur);
     if ((GLuint)cur == m_program)
-        glUseProgram(0);
-    glDeleteProgram(m_program);
+        st.useProgram(0);
+    st.deleteProgram(m_program);
     glDeleteShader(m_vert);
     glDeleteShader(m_frag);
     m_program = m_vert = m_frag = 0;
     m_isLinked = false;
 }
 
-void CTextProgram::use() const { glUseProgram(m_program); }
+void CTextProgram::use() const { VoGLState::get().useProgram(m_program); }
 
 void CTextProgram::setViewSize(float w, float h) const { glUniform2f(m_locHalfView, w * 0.5f, h * 0.5f); }
 

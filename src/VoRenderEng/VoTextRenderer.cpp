@@ -1,6 +1,7 @@
 // Text drawing of the render engine: font table, text cache, batched drawing.
 #include "VoTextRenderer.h"
 
+#include "core/VoGLState.h"
 #include "core/VoRenderAdpStd.h"
 
 #include <GLES2/gl2.h>
@@ -102,31 +103,37 @@ void CTextRenderer::flush()
         if (it.pMesh->isStale())
             it.pMesh->build(*it.pMesh->font(), it.pMesh->text(), it.pMesh->px(), m_scratch);
 
-    GLint prevProgram = 0, vp[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_CURRENT_PROGRAM, &prevProgram);
+    // Through the state tracker, so the scene's next calls see the state as
+    // the text left it: program, blending, depth test, attribute arrays.
+    VoGLState& st = VoGLState::get();
+    long prevProgram = st.currentProgram();
+    if (prevProgram < 0) {
+        GLint cur = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &cur);
+        prevProgram = cur;
+    }
+    GLint vp[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, vp);
-    const bool hadDepth = glIsEnabled(GL_DEPTH_TEST) != 0;
-    const bool hadBlend = glIsEnabled(GL_BLEND) != 0;
-    if (hadDepth)
-        glDisable(GL_DEPTH_TEST);
-    if (!hadBlend)
-        glEnable(GL_BLEND);
+    const bool hadDepth = st.isEnabled(GL_DEPTH_TEST);
+    const bool hadBlend = st.isEnabled(GL_BLEND);
+    st.disable(GL_DEPTH_TEST);
+    st.enable(GL_BLEND);
     m_program.use();
     m_program.setViewSize((float)vp[2], (float)vp[3]);
     drawQueue();
-    glUseProgram((GLuint)prevProgram);
+    st.useProgram((unsigned)prevProgram);
     if (hadDepth)
-        glEnable(GL_DEPTH_TEST);
+        st.enable(GL_DEPTH_TEST);
     if (!hadBlend)
-        glDisable(GL_BLEND);
-    CTexAdpStd::resetBindCache(); // the atlases were bound on unit 0
+        st.disable(GL_BLEND);
     m_queue.clear();
 }
 
 void CTextRenderer::drawQueue()
 {
-    glEnableVertexAttribArray(CTextProgram::K_attrPos);
-    glEnableVertexAttribArray(CTextProgram::K_attrUV);
+    VoGLState& st = VoGLState::get();
+    st.enableAttrib(CTextProgram::K_attrPos);
+    st.enableAttrib(CTextProgram::K_attrUV);
     const CGlyphAtlas* pBound = nullptr;
     for (const TItem& it : m_queue) {
         if (it.pMesh->vertNum() == 0)
@@ -141,8 +148,8 @@ void CTextRenderer::drawQueue()
         m_program.setOrigin(std::floor(it.pos.x + 0.5f), std::floor(it.pos.y + 0.5f));
         it.pMesh->draw();
     }
-    glDisableVertexAttribArray(CTextProgram::K_attrPos);
-    glDisableVertexAttribArray(CTextProgram::K_attrUV);
+    st.disableAttrib(CTextProgram::K_attrPos);
+    st.disableAttrib(CTextProgram::K_attrUV);
 }
 
 void CTextRenderer::endFrame()

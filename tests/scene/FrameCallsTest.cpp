@@ -17,7 +17,10 @@ namespace {
 
 constexpr int W = 256;
 constexpr int H = 256;
-constexpr size_t K_demoCallBudget = 170;
+// The demo frame: 16 draws, two scenes (one drawn into a texture) and a
+// heads-up line of text took 268 calls when this budget was set; the same
+// demo without the text and the target screen (10 draws) took 141.
+constexpr size_t K_demoCallBudget = 280;
 
 class FrameCalls : public votest::GLTest {
 protected:

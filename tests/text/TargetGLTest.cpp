@@ -120,9 +120,11 @@ TEST_F(TargetGL, RecordedSwitchAndRestore)
         else if (c.name == "glClearColor")
             seq += c.f(2) == 1.0 ? "b" : "c";
     }
-    // Window clear, then target: bind, viewport, clear, scene viewport, draw,
-    // then window again.
-    EXPECT_EQ(seq, "ccTv64x40bv64x40DWv200x120c");
+    // Target: bind, viewport, clear colour, draw, then the window's
+    // framebuffer, viewport and clear colour again. The window's clear colour
+    // (set by the previous frame's restore) and the scene's viewport (the
+    // target's already) are in force, so the state tracker sends neither.
+    EXPECT_EQ(seq, "Tv64x40bDWv200x120c");
 }
 
 // A target sub-scene draws before its parent's objects, so the parent shows
