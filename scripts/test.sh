@@ -45,10 +45,13 @@ START=$SECONDS
 PASSED=0 FAILED=0
 SUMMARY=()
 
-cpu_seconds() { # user + system CPU seconds of all finished child processes
-  local l
-  l=$(times | tail -n 1)
-  awk '{ n = 0; for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); n += t[1] * 60 + t[2] } printf "%d", n }' <<<"$l"
+# CPU_NOW: user + system CPU seconds of all finished child processes. The
+# builtin `times` must run in this shell (a $(...) subshell has no children).
+CPU_FILE=$(mktemp)
+trap 'rm -f "$CPU_FILE"' EXIT
+cpu_now() {
+  times >"$CPU_FILE"
+  CPU_NOW=$(tail -n 1 "$CPU_FILE" | awk '{ n = 0; for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); n += t[1] * 60 + t[2] } printf "%d", n }')
 }
 
 run_ctest() { # run_ctest <preset> [ctest args...]: runs ctest and adds up its results
@@ -95,10 +98,12 @@ stage_arm64() { build_preset arm64 && run_ctest arm64; }
 stage_armhf() { build_preset armhf && run_ctest armhf; }
 
 for s in "${STAGES[@]}"; do
-  t0=$SECONDS c0=$(cpu_seconds)
+  cpu_now
+  t0=$SECONDS c0=$CPU_NOW
   echo "== stage $s (at $((SECONDS - START)) s)"
   if "stage_$s"; then result=ok; else result=FAILED; fi
-  SUMMARY+=("$(printf '%-7s %-6s %5d s wall %6d s CPU' "$s" "$result" $((SECONDS - t0)) $(($(cpu_seconds) - c0)))")
+  cpu_now
+  SUMMARY+=("$(printf '%-7s %-6s %5d s wall %6d s CPU' "$s" "$result" $((SECONDS - t0)) $((CPU_NOW - c0)))")
 done
 
 echo "== stage times (total $((SECONDS - START)) s)"
