@@ -104,7 +104,12 @@ private:
         bool operator==(const TSmoothKey& o) const { return m_vi == o.m_vi && m_group == o.m_group; }
     };
     struct TSmoothHash {
-        size_t operator()(const TSmoothKey& k) const { return k.m_vi * 0x9E3779B97F4A7C15ull ^ k.m_group; }
+        size_t operator()(const TSmoothKey& k) const
+        {
+            // 64-bit multiplicative hash, folded so a 32-bit size_t keeps the high bits too.
+            const uint64_t h = (uint64_t)k.m_vi * 0x9E3779B97F4A7C15ull ^ (uint64_t)k.m_group;
+            return (size_t)(h ^ (h >> 32));
+        }
     };
 
     // One line each, [p, e) after the keyword.

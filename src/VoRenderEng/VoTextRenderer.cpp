@@ -20,8 +20,9 @@ constexpr size_t K_maxSpare = 64;
 size_t textKey(const CTextFont* pFont, int px, const string& str)
 {
     size_t h = std::hash<std::string_view>()(std::string_view(str));
-    h ^= std::hash<const void*>()(pFont) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-    h ^= std::hash<int>()(px) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    const size_t K_golden = (size_t)0x9e3779b97f4a7c15ull; // its low half on 32-bit targets
+    h ^= std::hash<const void*>()(pFont) + K_golden + (h << 6) + (h >> 2);
+    h ^= std::hash<int>()(px) + K_golden + (h << 6) + (h >> 2);
     return h;
 }
 

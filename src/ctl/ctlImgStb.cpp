@@ -45,7 +45,7 @@ bool readWhole(const string& sFile, std::vector<unsigned char>& bytes)
         return false;
     }
     f.seekg(0);
-    if (!f.read((char*)bytes.data(), size)) {
+    if (!f.read((char*)bytes.data(), (std::streamsize)size)) {
         logLoadErr("cannot read the file");
         return false;
     }
