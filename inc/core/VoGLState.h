@@ -3,8 +3,10 @@
 // state already in force: the current program, the array and element
 // buffers, enabled attribute arrays and their pointers, the active unit and
 // the texture bound on each unit, capabilities, blend function, clear
-// colour, viewport, and the last value sent to each uniform location of each
-// program.
+// colour, viewport, the bound framebuffer, and the last value sent to each
+// uniform location of each program. What the engine needs to know of that
+// state it reads here too, so a frame asks the GL nothing (a glGet waits for
+// the GL on many drivers).
 //
 // Reset points (everything becomes unknown, so the next call of each kind
 // reaches the GL): engine start, a new surface, engine release; and
@@ -72,6 +74,16 @@ public:
     void blendFunc(unsigned sfactor, unsigned dfactor);
     void clearColor(float r, float g, float b, float a);
     void viewport(int x, int y, int w, int h);
+    // The clear colour and viewport in force: the known values, else asked
+    // of the GL (and kept).
+    void getClearColor(float out[4]);
+    void getViewport(int out[4]);
+
+    // Framebuffer (GL_FRAMEBUFFER): binding, the one bound (known, else asked
+    // of the GL and kept) and deletion (deleting the bound one binds 0).
+    void bindFramebuffer(unsigned fb);
+    unsigned framebuffer();
+    void deleteFramebuffer(unsigned fb);
 
     // Uniforms of the current program (ignored without one; location -1 too).
     void uniform1f(int loc, float v);
@@ -136,6 +148,8 @@ private:
     float m_clear[4] = {0, 0, 0, 0};
     bool m_isViewportKnown = false;
     int m_viewport[4] = {0, 0, 0, 0};
+    bool m_isFbKnown = false;
+    unsigned m_fb = 0;
 };
 
 } // namespace Vo3d

@@ -41,7 +41,7 @@ void VoGLState::invalidate()
     }
     for (TCap& c : m_caps)
         c.m_isKnown = false;
-    m_isBlendKnown = m_isClearKnown = m_isViewportKnown = false;
+    m_isBlendKnown = m_isClearKnown = m_isViewportKnown = m_isFbKnown = false;
 }
 
 //--------------------------------------------------------------------------
@@ -338,6 +338,58 @@ void VoGLState::viewport(int x, int y, int w, int h)
     glViewport(x, y, w, h);
     m_isViewportKnown = true;
     std::memcpy(m_viewport, v, sizeof v);
+}
+
+void VoGLState::getClearColor(float out[4])
+{
+    if (!m_isClearKnown) {
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, m_clear);
+        m_isClearKnown = true;
+    }
+    std::memcpy(out, m_clear, sizeof m_clear);
+}
+
+void VoGLState::getViewport(int out[4])
+{
+    if (!m_isViewportKnown) {
+        GLint v[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_VIEWPORT, v);
+        for (int i = 0; i < 4; i++)
+            m_viewport[i] = v[i];
+        m_isViewportKnown = true;
+    }
+    std::memcpy(out, m_viewport, sizeof m_viewport);
+}
+
+//--------------------------------------------------------------------------
+// Framebuffer
+//--------------------------------------------------------------------------
+
+void VoGLState::bindFramebuffer(unsigned fb)
+{
+    if (m_isFbKnown && m_fb == fb)
+        return;
+    glBindFramebuffer(GL_FRAMEBUFFER, fb);
+    m_isFbKnown = true;
+    m_fb = fb;
+}
+
+unsigned VoGLState::framebuffer()
+{
+    if (!m_isFbKnown) {
+        GLint fb = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fb);
+        m_fb = (unsigned)fb;
+        m_isFbKnown = true;
+    }
+    return m_fb;
+}
+
+void VoGLState::deleteFramebuffer(unsigned fb)
+{
+    glDeleteFramebuffers(1, &fb);
+    if (m_isFbKnown && m_fb == fb)
+        m_fb = 0;
 }
 
 } // namespace Vo3d

@@ -56,12 +56,13 @@ CTargetTexAdpStd::~CTargetTexAdpStd() { dropGL(); }
 
 bool CTargetTexAdpStd::makeGL()
 {
-    GLint prevFb = 0, prevRb = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &prevFb);
+    VoGLState& st = VoGLState::get();
+    const unsigned prevFb = st.framebuffer();
+    GLint prevRb = 0;
     glGetIntegerv(GL_RENDERBUFFER_BINDING, &prevRb);
 
     m_texId = genTexId();
-    VoGLState::get().bindTexture2D(m_texId);
+    st.bindTexture2D(m_texId);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_w, m_h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -73,12 +74,12 @@ bool CTargetTexAdpStd::makeGL()
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, m_w, m_h);
 
     glGenFramebuffers(1, &m_fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    st.bindFramebuffer(m_fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_texId, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depthRb);
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, (GLuint)prevFb);
+    st.bindFramebuffer(prevFb);
     glBindRenderbuffer(GL_RENDERBUFFER, (GLuint)prevRb);
     if (status == GL_FRAMEBUFFER_COMPLETE)
         return true;
@@ -91,7 +92,7 @@ bool CTargetTexAdpStd::makeGL()
 void CTargetTexAdpStd::releaseGL()
 {
     if (m_fbo != 0)
-        glDeleteFramebuffers(1, &m_fbo);
+        VoGLState::get().deleteFramebuffer(m_fbo);
     if (m_depthRb != 0)
         glDeleteRenderbuffers(1, &m_depthRb);
     m_fbo = m_depthRb = 0;

@@ -19,16 +19,16 @@ bool VoRenderEng::beginTarget(const CRenderAdp::CTexAdp* pTex, const TColor& bk)
         return false;
     }
     flushText();
+    VoGLState& st = VoGLState::get();
     TSavedTarget saved;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &saved.fbo);
-    glGetIntegerv(GL_VIEWPORT, saved.viewport);
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, saved.clearColor);
+    saved.fbo = (int)st.framebuffer();
+    st.getViewport(saved.viewport);
+    st.getClearColor(saved.clearColor);
     saved.viewRect = m_viewRect;
     m_targets.push_back(saved);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, pTarget->getFramebuffer());
+    st.bindFramebuffer(pTarget->getFramebuffer());
     m_viewRect = TRect(TPos(0.0f, 0.0f), pTarget->getSize());
-    VoGLState& st = VoGLState::get();
     st.viewport(0, 0, pTarget->width(), pTarget->height());
     st.clearColor(bk.r, bk.g, bk.b, bk.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -55,8 +55,8 @@ void VoRenderEng::restoreTarget(const TSavedTarget& s)
     int fbo = s.fbo;
     if (!isBindable(fbo))
         fbo = !m_targets.empty() && isBindable(m_targets.front().fbo) ? m_targets.front().fbo : 0;
-    glBindFramebuffer(GL_FRAMEBUFFER, (GLuint)fbo);
     VoGLState& st = VoGLState::get();
+    st.bindFramebuffer((unsigned)fbo);
     st.viewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
     st.clearColor(s.clearColor[0], s.clearColor[1], s.clearColor[2], s.clearColor[3]);
     m_viewRect = s.viewRect;

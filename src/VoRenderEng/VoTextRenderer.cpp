@@ -113,8 +113,8 @@ void CTextRenderer::flush()
         glGetIntegerv(GL_CURRENT_PROGRAM, &cur);
         prevProgram = cur;
     }
-    GLint vp[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, vp);
+    int vp[4] = {0, 0, 0, 0};
+    st.getViewport(vp);
     const bool hadDepth = st.isEnabled(GL_DEPTH_TEST);
     const bool hadBlend = st.isEnabled(GL_BLEND);
     st.disable(GL_DEPTH_TEST);
