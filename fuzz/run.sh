@@ -4,8 +4,8 @@
 #
 #   fuzz/run.sh <builddir>            # e.g. build/fuzz
 #
-# Each target runs for the seconds in fuzz/<name>/budget (60 without one);
-# the budgets keep the whole stage to about three minutes.
+# Each target runs for the seconds in fuzz/<name>/budget (60 without one),
+# JOBS targets at a time (default: number of cores).
 # Environment: FUZZ_SECONDS (seconds for every target, overrides the
 # budgets), FUZZ_TIMEOUT (seconds per input, default 10), FUZZ_RSS_MB
 # (default 2048).
@@ -22,14 +22,40 @@ SRC=$(cd "$(dirname "$0")" && pwd)
 BUILD=$(cd "$1" && pwd)
 TIMEOUT=${FUZZ_TIMEOUT:-10}
 RSS_MB=${FUZZ_RSS_MB:-2048}
+JOBS=${JOBS:-$(nproc)}
 ARTIFACTS=$BUILD/fuzz-artifacts
 mkdir -p "$ARTIFACTS"
 
+# run_target <name> <dir> <exe>: one target for its budget; prints its
+# figures or its findings and returns non-zero on a finding.
+run_target() {
+  local name=$1 dir=$2 exe=$3 seconds work log
+  seconds=${FUZZ_SECONDS:-$(cat "$dir/budget" 2>/dev/null || echo 60)}
+  work=$BUILD/fuzz-work/$name
+  log=$BUILD/fuzz-work/$name.log
+  mkdir -p "$work"
+  if "$exe" "$work" "$dir/corpus" -max_total_time="$seconds" -timeout="$TIMEOUT" \
+      -rss_limit_mb="$RSS_MB" -max_len=16384 -print_final_stats=1 \
+      -artifact_prefix="$ARTIFACTS/$name-" >"$log" 2>&1; then
+    echo "== fuzz_$name: ${seconds}s"
+    grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|Done )' "$log" || true
+  else
+    echo "fuzz_$name FAILED (log: $log):" >&2
+    grep -E 'ERROR|SUMMARY|Test unit written|timeout|out-of-memory' "$log" | head -n 20 >&2 || true
+    return 1
+  fi
+}
+
+# Targets run side by side, JOBS at a time (each is single-threaded), the
+# longest budgets first.
 status=0
 found=0
-for dir in "$SRC"/*/; do
+names=()
+mkdir -p "$BUILD/fuzz-work"
+for dir in $(for d in "$SRC"/*/; do
+               [ -f "$d/CMakeLists.txt" ] && echo "$(cat "$d/budget" 2>/dev/null || echo 60) $d"
+             done | sort -rn | cut -d' ' -f2-); do
   name=$(basename "$dir")
-  [ -f "$dir/CMakeLists.txt" ] || continue
   exe=$(find "$BUILD" -type f -name "fuzz_$name" -perm -u+x | head -n 1)
   if [ -z "$exe" ]; then
     echo "fuzz: no executable fuzz_$name in $BUILD" >&2
@@ -37,20 +63,16 @@ for dir in "$SRC"/*/; do
     continue
   fi
   found=$((found + 1))
-  SECONDS_EACH=${FUZZ_SECONDS:-$(cat "$dir/budget" 2>/dev/null || echo 60)}
-  work=$BUILD/fuzz-work/$name
-  mkdir -p "$work"
-  log=$BUILD/fuzz-work/$name.log
-  echo "== fuzz_$name: ${SECONDS_EACH}s"
-  if "$exe" "$work" "$dir/corpus" -max_total_time="$SECONDS_EACH" -timeout="$TIMEOUT" \
-      -rss_limit_mb="$RSS_MB" -max_len=16384 -print_final_stats=1 \
-      -artifact_prefix="$ARTIFACTS/$name-" >"$log" 2>&1; then
-    grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|Done )' "$log" || true
-  else
-    echo "fuzz_$name FAILED (log: $log):" >&2
-    grep -E 'ERROR|SUMMARY|Test unit written|timeout|out-of-memory' "$log" | head -n 20 >&2 || true
-    status=1
-  fi
+  while [ "$(jobs -rp | wc -l)" -ge "$JOBS" ]; do
+    wait -n || true
+  done
+  rm -f "$BUILD/fuzz-work/$name.ok"
+  (run_target "$name" "$dir" "$exe" && touch "$BUILD/fuzz-work/$name.ok") &
+  names+=("$name")
+done
+wait
+for name in "${names[@]}"; do
+  [ -f "$BUILD/fuzz-work/$name.ok" ] || status=1
 done
 if [ "$found" -eq 0 ]; then
   echo "fuzz: no targets found" >&2

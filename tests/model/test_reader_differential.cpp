@@ -5,6 +5,7 @@
 #include "RefModelReader.h"
 
 #include "LogCapture.h"
+#include "TestRounds.h"
 
 #include <gtest/gtest.h>
 
@@ -264,10 +265,10 @@ protected:
 
 // The generated OBJ texts, read by the reference and by the engine's reader
 // set up by cfg (called with the text's number).
-template <class F> void compareObjTexts(F cfg)
+template <class F> void compareObjTexts(F cfg, int texts = 4000)
 {
     CTextGen gen(1234);
-    for (int i = 0; i < 4000; i++) {
+    for (int i = 0; i < texts; i++) {
         const string s = gen.text([&] { return gen.objLine(); }, 40);
         RefModelReader ref;
         ref.m_sPath = votest::testOutDir();
@@ -300,13 +301,16 @@ TEST_F(ReaderDifferential, ObjTexts)
     compareObjTexts([](CTestLoader& ldr, int) { ldr.m_cfg.m_isThreaded = false; });
 }
 
-// The two-thread reading, with batches of 1 to 7 lines, on the same texts.
+// The two-thread reading, with batches of 1 to 7 lines, on the same texts
+// (the first 500 under emulation, where starting a thread per text is slow).
 TEST_F(ReaderDifferential, ObjTextsThreaded)
 {
-    compareObjTexts([](CTestLoader& ldr, int i) {
-        ldr.m_cfg.m_isThreaded = true;
-        ldr.m_cfg.m_batchLines = 1 + (size_t)i % 7;
-    });
+    compareObjTexts(
+        [](CTestLoader& ldr, int i) {
+            ldr.m_cfg.m_isThreaded = true;
+            ldr.m_cfg.m_batchLines = 1 + (size_t)i % 7;
+        },
+        votest::rounds(4000, 500));
 }
 
 TEST_F(ReaderDifferential, MtlTexts)

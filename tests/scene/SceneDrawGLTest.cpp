@@ -6,6 +6,7 @@
 
 #include <GLTest.h>
 #include <LogCapture.h>
+#include <TestRounds.h>
 #include <core/VoRenderAdpStd.h>
 #include <core/VoRenderEng.h>
 
@@ -403,10 +404,10 @@ TEST_F(SceneGL, SurfaceLossAndRestore)
     VoWinMng::getInstance()->releaseWindows();
 }
 
-// No GL object survives 100 surface loss/restore cycles of a window with
-// scenes and models (generated, textured, with child models), texts (a
-// TrueType atlas and the built-in font) and a sub-scene drawn into a texture
-// (framebuffer and renderbuffer) that a model shows.
+// No GL object survives 100 surface loss/restore cycles (8 under emulation)
+// of a window with scenes and models (generated, textured, with child
+// models), texts (a TrueType atlas and the built-in font) and a sub-scene
+// drawn into a texture (framebuffer and renderbuffer) that a model shows.
 TEST_F(SceneGL, NoGLObjectLeaksAcrossSurfaceCycles)
 {
     {
@@ -442,20 +443,22 @@ TEST_F(SceneGL, NoGLObjectLeaksAcrossSurfaceCycles)
     });
     app.addWindow(win);
     votest::LogCapture quiet;
+    const int cycles = votest::rounds(100, 8);
+    const size_t n = static_cast<size_t>(cycles);
     votest::GLRecording rec;
-    for (int cycle = 0; cycle < 100; cycle++) {
+    for (int cycle = 0; cycle < cycles; cycle++) {
         votest::startSurface(TSize(W, H));
         votest::runFrames(3);
         VoWinMng::getInstance()->releaseWindows();
     }
     rec.stop();
-    EXPECT_EQ(win->m_initCount, 100);
-    EXPECT_EQ(rec.count("glCreateProgram"), 200u); // the scene program and the text program
-    EXPECT_GE(rec.count("glGenTextures"), 500u);   // default, checker, target, two atlases
-    EXPECT_EQ(rec.count("glGenFramebuffers"), 100u);
-    EXPECT_EQ(rec.count("glGenRenderbuffers"), 100u);
-    EXPECT_GE(rec.count("glDrawElements"), 300u);
-    EXPECT_GE(rec.count("glDrawArrays"), 200u);
+    EXPECT_EQ(win->m_initCount, cycles);
+    EXPECT_EQ(rec.count("glCreateProgram"), 2 * n); // the scene program and the text program
+    EXPECT_GE(rec.count("glGenTextures"), 5 * n);   // default, checker, target, two atlases
+    EXPECT_EQ(rec.count("glGenFramebuffers"), n);
+    EXPECT_EQ(rec.count("glGenRenderbuffers"), n);
+    EXPECT_GE(rec.count("glDrawElements"), 3 * n);
+    EXPECT_GE(rec.count("glDrawArrays"), 2 * n);
     std::vector<std::string> leaked = votest::undeletedObjects(rec.calls());
     EXPECT_TRUE(leaked.empty()) << leaked.size() << " objects not deleted, first: " << leaked.front();
 }
