@@ -5,6 +5,7 @@
 set(VOENG_SOURCES
   src/Vo3d/Vo3d.cpp
   src/Vo3d/VoCamera.cpp
+  src/Vo3d/VoFinite.h
   src/Vo3d/VoLight.cpp
   src/Vo3d/VoMaterial.cpp
   src/Vo3d/VoMesh.cpp
@@ -72,6 +73,7 @@ set(VOENG_SOURCES
   src/ctl/ctlImg.cpp
   src/ctl/ctlImgFormat.cpp
   src/ctl/ctlImgLimits.h
+  src/ctl/ctlImgLog.h
   src/ctl/ctlImgPng.cpp
   src/ctl/ctlImgStb.cpp
   src/ctl/ctlImgStb.h

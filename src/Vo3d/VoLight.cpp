@@ -1,5 +1,7 @@
 // VoLight: one light's parameters; its position places it and its
 // orientation, applied to the front vector (0, 0, -1), aims it.
+#include "VoFinite.h"
+
 #include <Vo3d.h>
 
 #include <cmath>
@@ -8,11 +10,6 @@ namespace Vo3d {
 
 namespace {
 const TVec3 K_vecFront(0.0f, 0.0f, -1.0f);
-
-bool isFinite(const TQuat& q)
-{
-    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
-}
 } // namespace
 
 VoLight::VoLight() : VoLight(0) {}

@@ -1,6 +1,8 @@
 // Ear clipping of polygon faces (see VoPolyTriangulate.h).
 #include "VoPolyTriangulate.h"
 
+#include "VoFinite.h"
+
 #include <glm/geometric.hpp>
 
 #include <algorithm>
@@ -17,8 +19,6 @@ inline double cross2(const glm::dvec2& a, const glm::dvec2& b, const glm::dvec2&
 {
     return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
 }
-
-bool isFinite(const TVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // A unit vector at right angles to the unit vector n.
 glm::dvec3 perpendicular(const glm::dvec3& n)
@@ -60,7 +60,7 @@ void CPolyTriangulator::run(const TVec3* pts, size_t n, std::vector<TTri>& tris)
         return;
     }
     m_hasUsedFan = true; // until the polygon has been clipped
-    if (n > K_maxEarCorners || !std::all_of(pts, pts + n, isFinite)) {
+    if (n > K_maxEarCorners || !std::all_of(pts, pts + n, [](const TVec3& p) { return isFinite(p); })) {
         fan(n, tris);
         return;
     }

@@ -1,6 +1,7 @@
 // Vector helpers: text conversions of the glm types and the rotation that
 // turns one direction into another.
 #include "Vo3d.h"
+#include "VoFinite.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -57,8 +58,6 @@ TDVec3 perpendicularTo(const TDVec3& v)
         e = TDVec3(0.0, 1.0, 0.0);
     return glm::normalize(glm::cross(v, e));
 }
-
-bool isFinite(const TVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 } // namespace
 

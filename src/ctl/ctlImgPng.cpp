@@ -2,6 +2,7 @@
 // untrusted: the header is inspected and oversized pictures are refused
 // before anything is decoded.
 #include "ctlImgLimits.h"
+#include "ctlImgLog.h"
 
 #include <lodepng.h>
 
@@ -11,9 +12,6 @@
 namespace ctl {
 
 namespace {
-
-void logLoadErr(const string& sWhy) { logErr("Load VoImg Failed: --" + sWhy); }
-void logSaveErr(const string& sWhy) { logErr("Save VoImg Failed: --" + sWhy); }
 
 // Checks the header of png against the size caps and bounds the inflated
 // data to what such a picture needs (guards against compression bombs).
@@ -41,7 +39,7 @@ bool decodeInto(VoImg& img, const std::vector<unsigned char>& png)
     lodepng::State state;
     string sWhy = checkHeader(png, state);
     if (!sWhy.empty()) {
-        logLoadErr(sWhy);
+        logImgLoadErr(sWhy);
         return false;
     }
     state.info_raw.colortype = LCT_RGBA;
@@ -50,12 +48,12 @@ bool decodeInto(VoImg& img, const std::vector<unsigned char>& png)
     unsigned w = 0, h = 0;
     unsigned err = lodepng::decode(px, w, h, state, png);
     if (err) {
-        logLoadErr(lodepng_error_text(err));
+        logImgLoadErr(lodepng_error_text(err));
         return false;
     }
     TSize size((float)w, (float)h);
     if (px.size() != (size_t)w * h * 4 || !img.setSize(size)) {
-        logLoadErr("out of memory for the picture");
+        logImgLoadErr("out of memory for the picture");
         return false;
     }
     img.getBuf().fill(px.data(), 0, px.size());
@@ -72,7 +70,7 @@ bool CFormatAdp_png::loadFile(VoImg& img, const string& sFile)
         lodepng::load_file(png, sFile); // a missing file leaves png empty: decoding reports it
         return decodeInto(img, png);
     } catch (const std::exception&) {
-        logLoadErr("out of memory reading the file");
+        logImgLoadErr("out of memory reading the file");
         return false;
     }
 }
@@ -84,13 +82,13 @@ bool CFormatAdp_png::saveFile(const VoImg& img, const string& sFile) const
     // picture that no decoder reads), and sides above the load limit could
     // not be read back.
     if (!(size.w >= 1.0f && size.w <= (float)K_IMG_MAX_SIDE && size.h >= 1.0f && size.h <= (float)K_IMG_MAX_SIDE)) {
-        logSaveErr("image size [" + v2s2d(size) + "] out of range");
+        logImgSaveErr("image size [" + v2s2d(size) + "] out of range");
         return false;
     }
     unsigned w = (unsigned)size.w, h = (unsigned)size.h;
     size_t nBytes = (size_t)w * h * 4;
     if (img.getBuf().size() < nBytes) {
-        logSaveErr("the picture has no pixels for its size");
+        logImgSaveErr("the picture has no pixels for its size");
         return false;
     }
     try {
@@ -99,12 +97,12 @@ bool CFormatAdp_png::saveFile(const VoImg& img, const string& sFile) const
         if (!err)
             err = lodepng::save_file(png, sFile);
         if (err) {
-            logSaveErr(lodepng_error_text(err));
+            logImgSaveErr(lodepng_error_text(err));
             return false;
         }
         return true;
     } catch (const std::exception&) {
-        logSaveErr("out of memory encoding the picture");
+        logImgSaveErr("out of memory encoding the picture");
         return false;
     }
 }

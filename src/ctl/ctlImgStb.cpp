@@ -2,6 +2,7 @@
 #include "ctlImgStb.h"
 
 #include "ctlImgLimits.h"
+#include "ctlImgLog.h"
 #include "ctlJpegCheck.h"
 
 #include <stb/stb_image.h>
@@ -19,8 +20,6 @@ namespace {
 // Larger files hold no picture within the size limits worth reading.
 constexpr unsigned long long K_STB_MAX_FILE = 256ull << 20;
 
-void logLoadErr(const string& sWhy) { logErr("Load VoImg Failed: --" + sWhy); }
-
 struct CStbFree {
     void operator()(unsigned char* p) const { stbi_image_free(p); }
 };
@@ -30,23 +29,23 @@ bool readWhole(const string& sFile, std::vector<unsigned char>& bytes)
 {
     std::ifstream f(sFile, std::ios::binary | std::ios::ate);
     if (!f) {
-        logLoadErr("cannot open the file");
+        logImgLoadErr("cannot open the file");
         return false;
     }
     const std::streamoff size = f.tellg();
     if (size <= 0 || (unsigned long long)size > K_STB_MAX_FILE) {
-        logLoadErr(size <= 0 ? "empty file" : "file too large");
+        logImgLoadErr(size <= 0 ? "empty file" : "file too large");
         return false;
     }
     try {
         bytes.resize((size_t)size);
     } catch (const std::bad_alloc&) {
-        logLoadErr("out of memory reading the file");
+        logImgLoadErr("out of memory reading the file");
         return false;
     }
     f.seekg(0);
     if (!f.read((char*)bytes.data(), (std::streamsize)size)) {
-        logLoadErr("cannot read the file");
+        logImgLoadErr("cannot read the file");
         return false;
     }
     return true;
@@ -57,38 +56,38 @@ bool readWhole(const string& sFile, std::vector<unsigned char>& bytes)
 bool CFormatAdp_stb::decode(VoImg& img, const unsigned char* p, size_t n, unsigned long long maxBytes)
 {
     if (n == 0 || n > (size_t)std::numeric_limits<int>::max()) {
-        logLoadErr(n == 0 ? "empty file" : "file too large");
+        logImgLoadErr(n == 0 ? "empty file" : "file too large");
         return false;
     }
     const string sJpeg = jpegCheck(p, n);
     if (!sJpeg.empty()) {
-        logLoadErr(sJpeg);
+        logImgLoadErr(sJpeg);
         return false;
     }
     int w = 0, h = 0, nComp = 0;
     if (!stbi_info_from_memory(p, (int)n, &w, &h, &nComp)) {
-        logLoadErr(string("not a readable JPEG, BMP or TGA file (") + stbi_failure_reason() + ")");
+        logImgLoadErr(string("not a readable JPEG, BMP or TGA file (") + stbi_failure_reason() + ")");
         return false;
     }
     if (w <= 0 || h <= 0) {
         // The decoder lets a BMP file of height 0 through: a picture without pixels.
-        logLoadErr("empty picture [" + v2s(w) + "x" + v2s(h) + "]");
+        logImgLoadErr("empty picture [" + v2s(w) + "x" + v2s(h) + "]");
         return false;
     }
     const string sTooLarge = checkImgSize((unsigned)w, (unsigned)h, maxBytes ? maxBytes : K_IMG_MAX_BYTES);
     if (!sTooLarge.empty()) {
-        logLoadErr(sTooLarge);
+        logImgLoadErr(sTooLarge);
         return false;
     }
     std::unique_ptr<unsigned char, CStbFree> px(stbi_load_from_memory(p, (int)n, &w, &h, &nComp, 4));
     if (!px) {
-        logLoadErr(string("decoding failed (") + stbi_failure_reason() + ")");
+        logImgLoadErr(string("decoding failed (") + stbi_failure_reason() + ")");
         return false;
     }
     const TSize size((float)w, (float)h);
     const size_t nBytes = (size_t)w * (size_t)h * 4;
     if (!img.setSize(size) || img.getBuf().size() < nBytes) {
-        logLoadErr("out of memory for the picture");
+        logImgLoadErr("out of memory for the picture");
         return false;
     }
     img.getBuf().fill(px.get(), 0, nBytes);
@@ -104,7 +103,7 @@ bool CFormatAdp_stb::loadFile(VoImg& img, const string& sFile)
 
 bool CFormatAdp_stb::saveFile(const VoImg&, const string& sFile) const
 {
-    logErr("Save VoImg Failed: --saving is not supported for '" + s2lower(sFileExt(sFile)) + "' files");
+    logImgSaveErr("saving is not supported for '" + s2lower(sFileExt(sFile)) + "' files");
     return false;
 }
 
