@@ -11,23 +11,21 @@
 # overall tally "N passed, N failed" (a failed build or fuzz target counts as
 # one failure) and the exit status is non-zero when anything failed.
 #
-# The ARM stages are opt-in (--arm): on 2 cores the four native stages take
-# about 13 minutes, and the two emulated ones do not fit beside them in the
-# 20 minutes the whole command may take.
+# --no-arm leaves the two ARM stages out (and their packages uninstalled).
 #
-#   scripts/test.sh [--arm] [STAGE...]     e.g. scripts/test.sh normal arm64
-# Environment: JOBS (default: number of cores), VOENG_TEST_ARM=1 (= --arm).
+#   scripts/test.sh [--no-arm] [STAGE...]     e.g. scripts/test.sh normal arm64
+# Environment: JOBS (default: number of cores), VOENG_TEST_ARM=0 (= --no-arm).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 JOBS=${JOBS:-$(nproc)}
-ARM=${VOENG_TEST_ARM:-0}
+ARM=${VOENG_TEST_ARM:-1}
 STAGES=()
 for a in "$@"; do
   case $a in
     --no-arm) ARM=0 ;;
     --arm) ARM=1 ;;
     normal|asan|tsan|fuzz|arm64|armhf) STAGES+=("$a") ;;
-    *) echo "usage: $0 [--arm] [normal|asan|tsan|fuzz|arm64|armhf ...]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--no-arm] [normal|asan|tsan|fuzz|arm64|armhf ...]" >&2; exit 2 ;;
   esac
 done
 if [ ${#STAGES[@]} -eq 0 ]; then
