@@ -18,8 +18,9 @@ namespace {
 constexpr int W = 256;
 constexpr int H = 256;
 // The demo frame: 16 draws, two scenes (one drawn into a texture) and a
-// heads-up line of text took 268 calls when this budget was set; the same
-// demo without the text and the target screen (10 draws) took 141.
+// heads-up line of text took 268 calls when this budget was set (263 once
+// the frame stopped asking the GL for state); the same demo without the text
+// and the target screen (10 draws) took 141.
 constexpr size_t K_demoCallBudget = 280;
 
 class FrameCalls : public votest::GLTest {
@@ -60,6 +61,13 @@ TEST_F(FrameCalls, DemoFrameSetsNoStateTwiceAndKeepsItsBudget)
     EXPECT_GE(draws, 10u);
     EXPECT_LE(calls.size(), K_demoCallBudget);
     EXPECT_EQ(votest::redundantCalls(calls), std::vector<std::string>{});
+    // Framebuffer, viewport and clear colour come from the state tracker: a
+    // glGet* would wait for the GL on many drivers.
+    std::vector<std::string> queries;
+    for (const votest::GLCall& c : calls)
+        if (c.name.rfind("glGet", 0) == 0)
+            queries.push_back(c.name);
+    EXPECT_EQ(queries, std::vector<std::string>{});
     std::printf("demo frame: %zu GL calls, %zu draws\n", calls.size(), draws);
 }
 
