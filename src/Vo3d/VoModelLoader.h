@@ -106,6 +106,9 @@ protected:
     bool loadFileMtl(const string& sFile);
     bool readMtl(const char* pText, size_t nText);
     bool readMtlLines(CLineReader& rd);
+    // A "newmtl" line: a new material item named sName becomes current
+    // (pMtl, pCurMat), stored in m_mtlLib unless the name is empty.
+    void newMtl(const string& sName, Sp<TMtlItem>& pMtl, Sp<VoMaterial>& pCurMat);
     // The texture for the image file name as written, loaded from m_sPath
     // on first use and cached (also when it does not load).
     Sp<VoTexture> checkLoadTex(const string& sFile);

@@ -6,16 +6,8 @@ namespace Vo3d {
 
 bool VoModelLoader::loadFileMtl(const string& sFile)
 {
-    CTextFile file;
-    if (!file.open(sFile)) {
-        logFileErr(sFile);
-        return false;
-    }
-    CLineReader rd(file);
-    const bool isOK = readMtlLines(rd);
-    if (rd.hasFailed())
-        logFileReadErr(sFile);
-    return isOK;
+    return readTextFileLines(
+        sFile, [](size_t) {}, [this](CLineReader& rd) { return readMtlLines(rd); });
 }
 
 bool VoModelLoader::readMtl(const char* pText, size_t nText)
@@ -39,27 +31,8 @@ bool VoModelLoader::readMtlLines(CLineReader& rd)
             continue;
         const TE_mtlKey key = mtlKeyOf(cmd);
         switch (key) {
-        case K_mkey_newmtl: {
-            const string sMatName = nextLnToken(p, e).str();
-            pMtl = makeSp<TMtlItem>();
-            pCurMat = makeSp<VoMaterial>();
-            pMtl->m_pMat = pCurMat;
-            pCurMat->m_sName = sMatName;
-            if (!sMatName.empty())
-                m_mtlLib.store(sMatName, pMtl);
-            break;
-        }
-        case K_mkey_Ns:
-        case K_mkey_d:
-            if (countLnTokens(p, e, 1) >= 1)
-                scanArgFloat(p, e, key == K_mkey_Ns ? pCurMat->m_shns : pCurMat->m_topAlpha);
-            break;
-        case K_mkey_Ka:
-        case K_mkey_Kd:
-        case K_mkey_Ks:
-        case K_mkey_Ke:
-            if (countLnTokens(p, e, 3) >= 3)
-                scanArgColor(p, e, *colorOf(key, *pCurMat));
+        case K_mkey_newmtl:
+            newMtl(nextLnToken(p, e).str(), pMtl, pCurMat);
             break;
         case K_mkey_map_Kd: {
             const size_t N = 1 + countLnTokens(p, e, 1);
@@ -68,11 +41,22 @@ bool VoModelLoader::readMtlLines(CLineReader& rd)
                 pMtl->m_pTex = checkLoadTex(nextLnToken(p, e).str());
             break;
         }
-        case K_mkey_other:
+        default:
+            readMtlValue(key, p, e, *pCurMat);
             break;
         }
     }
     return !rd.hasFailed();
+}
+
+void VoModelLoader::newMtl(const string& sName, Sp<TMtlItem>& pMtl, Sp<VoMaterial>& pCurMat)
+{
+    pMtl = makeSp<TMtlItem>();
+    pCurMat = makeSp<VoMaterial>();
+    pMtl->m_pMat = pCurMat;
+    pCurMat->m_sName = sName;
+    if (!sName.empty())
+        m_mtlLib.store(sName, pMtl);
 }
 
 Sp<VoTexture> VoModelLoader::checkLoadTex(const string& sFile)

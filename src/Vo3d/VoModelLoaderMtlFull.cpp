@@ -81,16 +81,8 @@ bool VoModelLoaderFull::resolveName(const string& sName, string& sRel) const
 
 bool VoModelLoaderFull::loadFileMtlFull(const string& sFile)
 {
-    CTextFile file;
-    if (!file.open(sFile)) {
-        logFileErr(sFile);
-        return false;
-    }
-    CLineReader rd(file);
-    const bool isOK = readMtlFullLines(rd);
-    if (rd.hasFailed())
-        logFileReadErr(sFile);
-    return isOK;
+    return readTextFileLines(
+        sFile, [](size_t) {}, [this](CLineReader& rd) { return readMtlFullLines(rd); });
 }
 
 bool VoModelLoaderFull::readMtlFull(const char* pText, size_t nText)
@@ -120,30 +112,14 @@ bool VoModelLoaderFull::readMtlFullLines(CLineReader& rd)
             const string sMatName = restOfLine(p, e).str();
             if (sMatName.empty())
                 logWarn(lnPrefix(rd.lnCnt()) + "'newmtl' without a name: its lines change no material");
-            pMtl = makeSp<TMtlItem>();
-            pCurMat = makeSp<VoMaterial>();
-            pMtl->m_pMat = pCurMat;
-            pCurMat->m_sName = sMatName;
-            if (!sMatName.empty())
-                m_mtlLib.store(sMatName, pMtl);
+            newMtl(sMatName, pMtl, pCurMat);
             break;
         }
-        case K_mkey_Ns:
-        case K_mkey_d:
-            if (countLnTokens(p, e, 1) >= 1)
-                scanArgFloat(p, e, key == K_mkey_Ns ? pCurMat->m_shns : pCurMat->m_topAlpha);
-            break;
-        case K_mkey_Ka:
-        case K_mkey_Kd:
-        case K_mkey_Ks:
-        case K_mkey_Ke:
-            if (countLnTokens(p, e, 3) >= 3)
-                scanArgColor(p, e, *colorOf(key, *pCurMat));
-            break;
         case K_mkey_map_Kd:
             readMapKd(rd.lnCnt(), p, e, *pMtl);
             break;
-        case K_mkey_other:
+        default:
+            readMtlValue(key, p, e, *pCurMat);
             break;
         }
     }

@@ -43,4 +43,27 @@ inline TColor* colorOf(TE_mtlKey key, VoMaterial& mat)
     }
 }
 
+// The value lines both readers read alike: Ns and d (one number), Ka, Kd,
+// Ks and Ke (three). Lines with too few numbers and other keys leave mat
+// unchanged.
+inline void readMtlValue(TE_mtlKey key, const char* p, const char* e, VoMaterial& mat)
+{
+    switch (key) {
+    case K_mkey_Ns:
+    case K_mkey_d:
+        if (countLnTokens(p, e, 1) >= 1)
+            scanArgFloat(p, e, key == K_mkey_Ns ? mat.m_shns : mat.m_topAlpha);
+        break;
+    case K_mkey_Ka:
+    case K_mkey_Kd:
+    case K_mkey_Ks:
+    case K_mkey_Ke:
+        if (countLnTokens(p, e, 3) >= 3)
+            scanArgColor(p, e, *colorOf(key, mat));
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace Vo3d

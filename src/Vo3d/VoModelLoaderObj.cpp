@@ -40,17 +40,8 @@ bool VoModelLoader::loadFile(const string& sFile)
 
 bool VoModelLoader::loadFileObj(const string& sFile)
 {
-    CTextFile file;
-    if (!file.open(sFile)) {
-        logFileErr(sFile);
-        return false;
-    }
-    reserveFor(file.size());
-    CLineReader rd(file);
-    const bool isOK = readObjLines(rd);
-    if (rd.hasFailed())
-        logFileReadErr(sFile);
-    return isOK;
+    return readTextFileLines(
+        sFile, [this](size_t n) { reserveFor(n); }, [this](CLineReader& rd) { return readObjLines(rd); });
 }
 
 void VoModelLoader::reserveFor(size_t nBytes)

@@ -103,17 +103,8 @@ bool VoModelLoaderFull::loadFile(const string& sFile)
 
 bool VoModelLoaderFull::loadFileObjFull(const string& sFile)
 {
-    CTextFile file;
-    if (!file.open(sFile)) {
-        logFileErr(sFile);
-        return false;
-    }
-    reserveFor(file.size());
-    CLineReader rd(file);
-    const bool isOK = readObjFullLines(rd);
-    if (rd.hasFailed())
-        logFileReadErr(sFile);
-    return isOK;
+    return readTextFileLines(
+        sFile, [this](size_t n) { reserveFor(n); }, [this](CLineReader& rd) { return readObjFullLines(rd); });
 }
 
 bool VoModelLoaderFull::readObjFull(const char* pText, size_t nText)

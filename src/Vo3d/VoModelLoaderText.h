@@ -121,6 +121,25 @@ private:
 // could not be read to its end.
 void logFileReadErr(const string& sFile);
 
+// Opens sFile, calls prepare(file size) and hands its lines to read
+// (bool(CLineReader&)). A file that does not open is logged and gives false;
+// one that cannot be read to its end is logged after read returns. Else
+// what read returns.
+template <class FPrepare, class FRead> bool readTextFileLines(const string& sFile, FPrepare prepare, FRead read)
+{
+    CTextFile file;
+    if (!file.open(sFile)) {
+        logFileErr(sFile);
+        return false;
+    }
+    prepare(file.size());
+    CLineReader rd(file);
+    const bool isOK = read(rd);
+    if (rd.hasFailed())
+        logFileReadErr(sFile);
+    return isOK;
+}
+
 //--------------------------------------------------------------------------
 // Tokens of a line.
 //--------------------------------------------------------------------------
