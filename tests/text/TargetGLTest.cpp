@@ -127,6 +127,35 @@ TEST_F(TargetGL, RecordedSwitchAndRestore)
     EXPECT_EQ(seq, "Tv64x40bDWv200x120c");
 }
 
+// A host that draws the window into a framebuffer of its own binds it and
+// tells the engine (invalidateGLState): after the target the engine binds
+// the host's framebuffer again, not 0, and the window is drawn into it.
+TEST_F(TargetGL, HostFramebufferReturnsAfterTheTarget)
+{
+    auto scn = makeSp<TargetScene>(TSize(64, 40));
+    start(scn);
+    GLuint hostTex = 0, hostFb = 0;
+    glGenTextures(1, &hostTex);
+    glBindTexture(GL_TEXTURE_2D, hostTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, W, H, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &hostFb);
+    glBindFramebuffer(GL_FRAMEBUFFER, hostFb);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, hostTex, 0);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), (GLenum)GL_FRAMEBUFFER_COMPLETE);
+    VoEng::getInstance()->invalidateGLState();
+
+    votest::runFrames(1);
+    GLint fbo = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
+    EXPECT_EQ(fbo, (GLint)hostFb);
+    EXPECT_TRUE(votest::colorNear(readPixel(W / 2, H / 2), {51, 77, 102, 255}, 1)); // the window, in the host's
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &hostFb);
+    glDeleteTextures(1, &hostTex);
+    VoEng::getInstance()->invalidateGLState();
+}
+
 // A target sub-scene draws before its parent's objects, so the parent shows
 // this frame's picture; the parent's text still comes after its objects.
 TEST_F(TargetGL, TargetSubSceneDrawsFirst)
