@@ -20,6 +20,7 @@
 #include <core/VoRenderAdpStd.h>
 #include <core/VoRenderEng.h>
 
+#include "RenderTestMeshes.h"
 #include "VoHostEGL.h"
 
 #include <GLES2/gl2.h>
@@ -70,28 +71,6 @@ TNames liveNames()
     return n;
 }
 
-TMeshData quad()
-{
-    TMeshData m;
-    m.m_sName = "quad";
-    m.addVert(TVec3(-1, -1, 0));
-    m.addVert(TVec3(1, -1, 0));
-    m.addVert(TVec3(-1, 1, 0));
-    m.addVert(TVec3(1, 1, 0));
-    m.addNorm(TVec3(0, 0, 1));
-    using V = TMeshData::TFaceIdx::TVertIdx;
-    TMeshData::TFaceIdx a, b;
-    a.m_verts[0] = V(0, 0, 0);
-    a.m_verts[1] = V(1, 0, 0);
-    a.m_verts[2] = V(3, 0, 0);
-    b.m_verts[0] = V(0, 0, 0);
-    b.m_verts[1] = V(3, 0, 0);
-    b.m_verts[2] = V(2, 0, 0);
-    m.addTrian(a);
-    m.addTrian(b);
-    return m;
-}
-
 // What the application holds between cycles.
 struct TAppObjs {
     Sp<CRenderAdp::CMeshAdp> mesh;
@@ -124,7 +103,7 @@ void runSoak(benchmark::State& state, TCase c)
     VoRenderEng* eng = VoRenderEng::getInstance();
     const bool isNewCtx = c == TCase::NewContextKept || c == TCase::NewContextBaseline;
     const bool usesEngine = c != TCase::NewContextBaseline;
-    const TMeshData md = quad();
+    const TMeshData md = rtest::makeQuad(-1, -1, 1, 1);
     VoImg img(TSize(K_size, K_size));
     img.fillColor(VoImg::TPixel(200, 100, 50, 255));
 

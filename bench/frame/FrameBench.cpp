@@ -5,7 +5,7 @@
 #include "SceneBuilders.h"
 #include "SceneHarness.h"
 
-#include <VoHostEGL.h>
+#include <BenchHost.h>
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
@@ -41,12 +41,9 @@ Sp<VoScene> buildCubeGrid(int n)
 
 void runFrameBench(benchmark::State& st, std::function<Sp<VoScene>()> build)
 {
-    VoHostEGL* host = voHostCreate(W, H);
-    if (!host || !voHostMakeCurrent(host)) {
-        st.SkipWithError(voHostLastError());
-        voHostDestroy(host);
+    const CBenchHost host(st, W, H);
+    if (!host)
         return;
-    }
     {
         votest::TestApp app(resDir());
         app.addWindow(makeSp<votest::BuilderWindow>([&](votest::BuilderWindow& w) { w.addScene(build()); }));
@@ -63,7 +60,6 @@ void runFrameBench(benchmark::State& st, std::function<Sp<VoScene>()> build)
         }
         VoWinMng::getInstance()->releaseWindows();
     }
-    voHostDestroy(host);
 }
 
 void BM_CubeSceneFrame_800x480(benchmark::State& st) { runFrameBench(st, votest::buildLitCubeScene); }

@@ -8,7 +8,7 @@
 #include "SceneBuilders.h"
 #include "SceneHarness.h"
 
-#include <VoHostEGL.h>
+#include <BenchHost.h>
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
@@ -64,12 +64,9 @@ void changeTexts(TE_Case c, std::vector<Sp<VoText>>& texts, int frame)
 
 void runTextBench(benchmark::State& st, TE_Case c)
 {
-    VoHostEGL* host = voHostCreate(W, H);
-    if (!host || !voHostMakeCurrent(host)) {
-        st.SkipWithError(voHostLastError());
-        voHostDestroy(host);
+    const CBenchHost host(st, W, H);
+    if (!host)
         return;
-    }
     {
         votest::TestApp app(resDir());
         std::vector<Sp<VoText>> texts = makeTexts(c);
@@ -94,7 +91,6 @@ void runTextBench(benchmark::State& st, TE_Case c)
         }
         VoWinMng::getInstance()->releaseWindows();
     }
-    voHostDestroy(host);
 }
 
 void BM_Frame_NoText(benchmark::State& st) { runTextBench(st, TE_Case::none); }

@@ -50,19 +50,8 @@ struct TKit {
         k.program = programOf(k.adp);
         return k;
     }
-    // Texture times emissive white, no lights, no fog: the texture's colour.
-    void draw() const
-    {
-        TMaterial m;
-        m.m_ems = TColor(1, 1, 1, 1);
-        adp->applyMaterial(m);
-        CRenderAdp::TRenderMatrix rm;
-        adp->applyMatrix(rm);
-        adp->setLight(TLight(), TVec3(0), TVec3(0, 0, -1), 0, 0);
-        adp->setFog(TFogPara());
-        tex->render();
-        mesh->render();
-    }
+    // The quad in the texture's colour.
+    void draw() const { rtest::drawTextured(*adp, *tex, *mesh); }
 };
 
 class ContextGen : public votest::GLTest {

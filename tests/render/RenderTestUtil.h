@@ -1,9 +1,10 @@
-// Helpers of the render engine tests: meshes, shader files, PNG files and a
-// fixture with a started engine.
+// Helpers of the render engine tests: meshes (RenderTestMeshes.h), images,
+// shader files, drawing a textured quad and fixtures with a started engine.
 #pragma once
 
 #include "GLTest.h"
 #include "LogCapture.h"
+#include "RenderTestMeshes.h"
 
 #include <core/VoGLState.h>
 #include <core/VoRenderAdpStd.h>
@@ -26,60 +27,6 @@ inline void writeFile(const std::string& sPath, const std::string& s)
     f << s;
 }
 
-// A quad in the plane z from (x0, y0) to (x1, y1), facing +z (two CCW
-// triangles), texture coordinates 0..1, normals +z.
-inline TMeshData makeQuad(float x0, float y0, float x1, float y1, float z = 0.0f)
-{
-    TMeshData m;
-    m.m_sName = "quad";
-    m.addVert(TVec3(x0, y0, z));
-    m.addVert(TVec3(x1, y0, z));
-    m.addVert(TVec3(x0, y1, z));
-    m.addVert(TVec3(x1, y1, z));
-    m.addTexCo(TVec2(0, 0));
-    m.addTexCo(TVec2(1, 0));
-    m.addTexCo(TVec2(0, 1));
-    m.addTexCo(TVec2(1, 1));
-    m.addNorm(TVec3(0, 0, 1));
-    using V = TMeshData::TFaceIdx::TVertIdx;
-    TMeshData::TFaceIdx f0, f1;
-    f0.m_verts[0] = V(0, 0, 0);
-    f0.m_verts[1] = V(1, 1, 0);
-    f0.m_verts[2] = V(3, 3, 0);
-    f1.m_verts[0] = V(0, 0, 0);
-    f1.m_verts[1] = V(3, 3, 0);
-    f1.m_verts[2] = V(2, 2, 0);
-    m.addTrian(f0);
-    m.addTrian(f1);
-    return m;
-}
-
-// A grid of n x n cells over [-1, 1]^2 at depth z, two triangles per cell,
-// normals +z: 2 n^2 triangles that together cover the square exactly once.
-inline TMeshData makeGrid(int n, float z = 0.0f)
-{
-    TMeshData m;
-    m.m_sName = "grid";
-    for (int j = 0; j <= n; j++)
-        for (int i = 0; i <= n; i++)
-            m.addVert(TVec3(-1.0f + 2.0f * (float)i / (float)n, -1.0f + 2.0f * (float)j / (float)n, z));
-    m.addNorm(TVec3(0, 0, 1));
-    using V = TMeshData::TFaceIdx::TVertIdx;
-    auto at = [n](int i, int j) { return (size_t)(j * (n + 1) + i); };
-    for (int j = 0; j < n; j++)
-        for (int i = 0; i < n; i++) {
-            TMeshData::TFaceIdx a, b;
-            a.m_verts[0] = V(at(i, j), 0, 0);
-            a.m_verts[1] = V(at(i + 1, j), 0, 0);
-            a.m_verts[2] = V(at(i + 1, j + 1), 0, 0);
-            b.m_verts[0] = V(at(i, j), 0, 0);
-            b.m_verts[1] = V(at(i + 1, j + 1), 0, 0);
-            b.m_verts[2] = V(at(i, j + 1), 0, 0);
-            m.addTrian(a);
-            m.addTrian(b);
-        }
-    return m;
-}
 
 // An image of w x h filled with c.
 inline VoImg makeImg(int w, int h, const VoImg::TPixel& c)
@@ -99,6 +46,21 @@ inline std::string writeShaderDir(const std::string& sOutDir, const std::string&
     writeFile(sDir + K_sFileVert, sVert);
     writeFile(sDir + K_sFileFrag, sFrag);
     return sDir;
+}
+
+// Texture times emissive white, no lights, no fog: mesh drawn in the
+// texture's colour.
+inline void drawTextured(CRenderAdp& adp, const CRenderAdp::CTexAdp& tex, const CRenderAdp::CMeshAdp& mesh)
+{
+    TMaterial m;
+    m.m_ems = TColor(1, 1, 1, 1);
+    adp.applyMaterial(m);
+    CRenderAdp::TRenderMatrix rm;
+    adp.applyMatrix(rm);
+    adp.setLight(TLight(), TVec3(0), TVec3(0, 0, -1), 0, 0);
+    adp.setFog(TFogPara());
+    tex.render();
+    mesh.render();
 }
 
 // A GL context generation runs for the test, as while the engine runs, so

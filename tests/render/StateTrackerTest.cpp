@@ -28,16 +28,10 @@ protected:
         red = adp->createTextureAdp(rtest::makeImg(1, 1, VoImg::TPixel(255, 0, 0, 255)));
         emissive.m_ems = TColor(1, 1, 1, 1);
     }
-    // Texture times emissive white over the whole surface: the texture's colour.
+    // The texture's colour over the whole surface.
     void drawQuad(const Sp<CRenderAdp::CTexAdp>& tex, const Sp<CRenderAdp::CMeshAdp>& mesh)
     {
-        adp->applyMaterial(emissive);
-        CRenderAdp::TRenderMatrix rm;
-        adp->applyMatrix(rm);
-        adp->setLight(TLight(), TVec3(0), TVec3(0, 0, -1), 0, 0);
-        adp->setFog(TFogPara());
-        tex->render();
-        mesh->render();
+        rtest::drawTextured(*adp, *tex, *mesh);
     }
     static GLint getInt(GLenum e)
     {
