@@ -6,7 +6,6 @@
 #include "RenderTestUtil.h"
 
 #include <functional>
-#include <memory>
 
 namespace {
 
@@ -54,33 +53,7 @@ struct TKit {
     void draw() const { rtest::drawTextured(*adp, *tex, *mesh); }
 };
 
-class ContextGen : public votest::GLTest {
-protected:
-    void SetUp() override
-    {
-        votest::GLTest::SetUp();
-        eng = VoRenderEng::getInstance();
-        quiet = std::make_unique<votest::LogCapture>();
-        eng->releaseEng();
-        quiet.reset();
-    }
-    void TearDown() override
-    {
-        votest::LogCapture q;
-        eng->releaseEng();
-        glViewport(0, 0, votest::GLEnv::K_width, votest::GLEnv::K_height);
-        votest::GLTest::TearDown();
-    }
-    void start()
-    {
-        votest::LogCapture q;
-        ASSERT_TRUE(eng->initEng(shaderDir()));
-        glViewport(0, 0, votest::GLEnv::K_width, votest::GLEnv::K_height);
-    }
-
-    VoRenderEng* eng = nullptr;
-    std::unique_ptr<votest::LogCapture> quiet;
-};
+class ContextGen : public rtest::RestartTest {};
 
 // The two ways a context goes: the host reports a new surface while the
 // engine runs, or the engine is released before the context is lost.

@@ -106,4 +106,34 @@ protected:
     Sp<VoRenderAdpStd> adp;
 };
 
+// For tests that lose and renew the context: the engine is released
+// (quietly) before and after the test, and start() starts it on the current
+// context with the whole surface as viewport.
+class RestartTest : public votest::GLTest {
+protected:
+    void SetUp() override
+    {
+        votest::GLTest::SetUp();
+        votest::LogCapture q;
+        eng->releaseEng();
+    }
+    void TearDown() override
+    {
+        {
+            votest::LogCapture q;
+            eng->releaseEng();
+        }
+        glViewport(0, 0, votest::GLEnv::K_width, votest::GLEnv::K_height);
+        votest::GLTest::TearDown();
+    }
+    void start()
+    {
+        votest::LogCapture q;
+        ASSERT_TRUE(eng->initEng(shaderDir()));
+        eng->setViewPort(TRect(0, 0, votest::GLEnv::K_width, votest::GLEnv::K_height));
+    }
+
+    VoRenderEng* eng = VoRenderEng::getInstance();
+};
+
 } // namespace rtest

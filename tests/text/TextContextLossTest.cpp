@@ -7,6 +7,7 @@
 #include <GLRecorder.h>
 #include <GLTest.h>
 #include <LogCapture.h>
+#include <RenderTestUtil.h>
 #include <VoRenderEng/VoTextRenderer.h>
 #include <core/VoRenderEng.h>
 
@@ -25,27 +26,8 @@ const votest::TRgb K_blueRgb{0, 0, 255};
 constexpr int K_tw = 64;
 constexpr int K_th = 32;
 
-class TextLoss : public votest::GLTest {
+class TextLoss : public rtest::RestartTest {
 protected:
-    void SetUp() override
-    {
-        votest::GLTest::SetUp();
-        votest::LogCapture q;
-        eng->releaseEng();
-    }
-    void TearDown() override
-    {
-        votest::LogCapture q;
-        eng->releaseEng();
-        glViewport(0, 0, votest::GLEnv::K_width, votest::GLEnv::K_height);
-        votest::GLTest::TearDown();
-    }
-    void start()
-    {
-        votest::LogCapture q;
-        ASSERT_TRUE(eng->initEng(shaderDir()));
-        eng->setViewPort(TRect(0, 0, votest::GLEnv::K_width, votest::GLEnv::K_height));
-    }
     Sp<CRenderAdp::CTexAdp> makeTarget() { return eng->getCurRenderAdp()->createTargetTextureAdp(TSize(K_tw, K_th)); }
     static const CTargetTexAdpStd& target(const Sp<CRenderAdp::CTexAdp>& p)
     {
@@ -68,8 +50,6 @@ protected:
         eng->onFrameEnd();
         return readPixels(0, 0, 128, 48);
     }
-
-    VoRenderEng* eng = VoRenderEng::getInstance();
 };
 
 // The two ways a context goes: the host reports a new surface while the
