@@ -81,5 +81,6 @@ set(VOENG_SOURCES
   src/ctl/ctlJpegCheck.h
   src/ctl/ctlLog.cpp
   src/ctl/ctlStbImage.cpp
+  src/ctl/ctlStbImage.h
   src/ctl/ctlStr.cpp
 )

@@ -9,7 +9,9 @@
 # Environment: FUZZ_SECONDS (seconds for every target, overrides the
 # budgets), FUZZ_TIMEOUT (seconds per input, default 10), FUZZ_RSS_MB
 # (default 2048).
-# Each target starts from its committed seeds (fuzz/<name>/corpus/); new
+# First every target replays each of its committed seeds (fuzz/<name>/corpus/)
+# once, so that a regression on a known input fails at once, not by chance;
+# then each target fuzzes, starting from those seeds; new
 # inputs go to <builddir>/fuzz-work/<name>/ (kept between runs), findings to
 # <builddir>/fuzz-artifacts/.
 set -euo pipefail
@@ -46,11 +48,23 @@ run_target() {
   fi
 }
 
-# Targets run side by side, JOBS at a time (each is single-threaded), the
-# longest budgets first.
+# replay_seeds <name> <dir> <exe>: runs the target once on every seed file.
+replay_seeds() {
+  local name=$1 dir=$2 exe=$3 log
+  log=$BUILD/fuzz-work/$name.replay.log
+  if "$exe" -timeout="$TIMEOUT" -rss_limit_mb="$RSS_MB" -artifact_prefix="$ARTIFACTS/$name-seed-" \
+      "$dir"/corpus/* >"$log" 2>&1; then
+    echo "== fuzz_$name: $(ls "$dir"/corpus | wc -l) seeds replayed"
+  else
+    echo "fuzz_$name FAILED on a committed seed (log: $log):" >&2
+    grep -E 'Running:|ERROR|SUMMARY' "$log" | tail -n 20 >&2 || true
+    return 1
+  fi
+}
+
+# The targets, longest budgets first: "name dir exe" per line.
 status=0
-found=0
-names=()
+targets=()
 mkdir -p "$BUILD/fuzz-work"
 for dir in $(for d in "$SRC"/*/; do
                [ -f "$d/CMakeLists.txt" ] && echo "$(cat "$d/budget" 2>/dev/null || echo 60) $d"
@@ -62,7 +76,19 @@ for dir in $(for d in "$SRC"/*/; do
     status=1
     continue
   fi
-  found=$((found + 1))
+  targets+=("$name $dir $exe")
+done
+found=${#targets[@]}
+
+# Every target's seeds first.
+for t in "${targets[@]}"; do
+  replay_seeds $t || status=1
+done
+
+# Then the fuzzing, side by side, JOBS at a time (each is single-threaded).
+names=()
+for t in "${targets[@]}"; do
+  read -r name dir exe <<<"$t"
   while [ "$(jobs -rp | wc -l)" -ge "$JOBS" ]; do
     wait -n || true
   done

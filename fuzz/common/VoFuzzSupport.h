@@ -16,8 +16,12 @@
 #include <core/VoRenderAdpStd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include <unistd.h>
 
 #ifndef VOFUZZ_DATA_DIR
 #error "VOFUZZ_DATA_DIR must name the folder of the files the inputs may name"
@@ -187,6 +191,19 @@ inline void runMtl(const uint8_t* pData, size_t n)
     runMtlWith<CFuzzLoaderFull>(pData, n);
 }
 
+// A loaded picture is within the limits (maxBytes of RGBA) with all its
+// pixels; a refused one leaves the image as it was (1 x 1).
+inline void checkImgResult(bool isLoaded, const ctl::VoImg& img, unsigned long long maxBytes)
+{
+    if (!isLoaded) {
+        check(img.size() == ctl::TSize(1, 1) && img.getBuf().size() == 4);
+        return;
+    }
+    const ctl::TSize sz = img.size();
+    check(sz.w >= 1.0f && sz.h >= 1.0f && ctl::checkImgSize((unsigned)sz.w, (unsigned)sz.h, maxBytes).empty());
+    check(img.getBuf().size() == (size_t)sz.w * (size_t)sz.h * 4);
+}
+
 // Any bytes as an image file (JPEG, BMP or TGA, told apart by content): a
 // picture within the limits with all its pixels, or a refusal that leaves
 // the image as it was. Pictures are capped at 4 MiB: a few bytes can
@@ -196,13 +213,26 @@ inline void runImg(const uint8_t* pData, size_t n)
 {
     const unsigned long long K_maxFuzzBytes = 4ull << 20;
     ctl::VoImg img(ctl::TSize(1, 1));
-    if (!ctl::CFormatAdp_stb::decode(img, pData, n, K_maxFuzzBytes)) {
-        check(img.size() == ctl::TSize(1, 1) && img.getBuf().size() == 4);
-        return;
-    }
-    const ctl::TSize sz = img.size();
-    check(sz.w >= 1.0f && sz.h >= 1.0f && ctl::checkImgSize((unsigned)sz.w, (unsigned)sz.h, K_maxFuzzBytes).empty());
-    check(img.getBuf().size() == (size_t)sz.w * (size_t)sz.h * 4);
+    checkImgResult(ctl::CFormatAdp_stb::decode(img, pData, n, K_maxFuzzBytes), img, K_maxFuzzBytes);
+}
+
+// Any bytes as a ".png" file, loaded the way textures are: through
+// VoImg::loadFile, so the format registry, the header check and the size
+// limits all take part. The bytes go to a file of this process's own in
+// TMPDIR (/tmp without it).
+inline void runPngFile(const uint8_t* pData, size_t n)
+{
+    static const std::string s_sFile = [] {
+        const char* pDir = std::getenv("TMPDIR");
+        return std::string(pDir && *pDir ? pDir : "/tmp") + "/vofuzz-" + std::to_string((long)getpid()) + ".png";
+    }();
+    FILE* f = std::fopen(s_sFile.c_str(), "wb");
+    check(f != nullptr);
+    check(n == 0 || std::fwrite(pData, 1, n, f) == n);
+    check(std::fclose(f) == 0);
+    ctl::VoImg img(ctl::TSize(1, 1));
+    checkImgResult(img.loadFile(s_sFile), img, ctl::K_IMG_MAX_BYTES);
+    std::remove(s_sFile.c_str());
 }
 
 } // namespace vofuzz

@@ -40,7 +40,8 @@ bool readFile(const string& sFile, std::vector<unsigned char>& data)
 // so does every table it lists. stb_truetype trusts these offsets blindly.
 int checkedFontOffset(const std::vector<unsigned char>& d)
 {
-    if (d.size() < 12)
+    // stb reads up to byte 16 to tell a font collection's first offset.
+    if (d.size() < 16)
         return -1;
     const int ofs = stbtt_GetFontOffsetForIndex(d.data(), 0);
     if (ofs < 0 || (size_t)ofs + 12 > d.size())
@@ -55,6 +56,15 @@ int checkedFontOffset(const std::vector<unsigned char>& d)
             return -1;
     }
     return ofs;
+}
+
+// Glyphs are scaled by pixel height / (ascent - descent): a font whose
+// metrics give no height would scale them by infinity.
+bool hasLineHeight(const stbtt_fontinfo& info)
+{
+    int ascent = 0, descent = 0, lineGap = 0;
+    stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
+    return ascent - descent > 0;
 }
 
 void addQuad(std::vector<TTextVert>& out, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
@@ -79,7 +89,7 @@ std::unique_ptr<CTrueTypeFont> CTrueTypeFont::load(const string& sFile, int atla
         return nullptr;
     }
     std::unique_ptr<CTrueTypeFont> p(new CTrueTypeFont(std::move(data), atlasMax));
-    if (!stbtt_InitFont(p->m_pInfo.get(), p->m_data.data(), checkedFontOffset(p->m_data))) {
+    if (!stbtt_InitFont(p->m_pInfo.get(), p->m_data.data(), checkedFontOffset(p->m_data)) || !hasLineHeight(*p->m_pInfo)) {
         logErr("CTrueTypeFont::load() not a usable TrueType font [" + sFile + "]");
         return nullptr;
     }

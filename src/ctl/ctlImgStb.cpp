@@ -4,6 +4,7 @@
 #include "ctlImgLimits.h"
 #include "ctlImgLog.h"
 #include "ctlJpegCheck.h"
+#include "ctlStbImage.h"
 
 #include <stb/stb_image.h>
 
@@ -65,8 +66,9 @@ bool CFormatAdp_stb::decode(VoImg& img, const unsigned char* p, size_t n, unsign
         return false;
     }
     int w = 0, h = 0, nComp = 0;
+    stbFailureClear();
     if (!stbi_info_from_memory(p, (int)n, &w, &h, &nComp)) {
-        logImgLoadErr(string("not a readable JPEG, BMP or TGA file (") + stbi_failure_reason() + ")");
+        logImgLoadErr("not a readable JPEG, BMP or TGA file (" + stbFailureText() + ")");
         return false;
     }
     if (w <= 0 || h <= 0) {
@@ -79,9 +81,10 @@ bool CFormatAdp_stb::decode(VoImg& img, const unsigned char* p, size_t n, unsign
         logImgLoadErr(sTooLarge);
         return false;
     }
+    stbFailureClear();
     std::unique_ptr<unsigned char, CStbFree> px(stbi_load_from_memory(p, (int)n, &w, &h, &nComp, 4));
     if (!px) {
-        logImgLoadErr(string("decoding failed (") + stbi_failure_reason() + ")");
+        logImgLoadErr("decoding failed (" + stbFailureText() + ")");
         return false;
     }
     const TSize size((float)w, (float)h);

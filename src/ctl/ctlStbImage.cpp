@@ -9,3 +9,17 @@
 #define STBI_NO_HDR
 #define STBI_MAX_DIMENSIONS 16384
 #include <stb/stb_image.h>
+
+#include "ctlStbImage.h"
+
+namespace ctl {
+
+void stbFailureClear() { stbi__g_failure_reason = nullptr; }
+
+string stbFailureText()
+{
+    const char* p = stbi_failure_reason();
+    return p && *p ? string(p) : string("unknown decoder error");
+}
+
+} // namespace ctl

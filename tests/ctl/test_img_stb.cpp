@@ -4,6 +4,7 @@
 #include "ctl/ctlImgStb.h"
 #include "ctl/ctlJpegCheck.h"
 
+#include "BadImageFiles.h"
 #include "CtlTestPaths.h"
 #include "LogCapture.h"
 
@@ -240,6 +241,27 @@ TEST(ImgStb, BrokenOrOversizedFilesAreRefused)
     VoImg img;
     EXPECT_FALSE(img.loadFile(votest::outPath("ctl_stb_missing.jpg")));
     EXPECT_TRUE(log.has("ctl:ERROR:Load VoImg Failed: --cannot open the file\n"));
+}
+
+TEST(ImgStb, EachFailureReportsItsOwnReason)
+{
+    // The decoder keeps the reason of the last failure per thread and
+    // records none on some paths: the JPEG below must not be reported with
+    // the reason of the text file refused before it, nor crash the reader.
+    const string sText = writeFile("ctl_stb_reason.jpg", {'h', 'e', 'l', 'l', 'o'});
+    const string sJpeg = writeFile("ctl_stb_noreason.jpg", votest::jpegFailsWithoutReason());
+    for (int round = 0; round < 2; round++) {
+        votest::LogCapture log;
+        VoImg img(TSize(1, 1));
+        EXPECT_FALSE(img.loadFile(sText));
+        ASSERT_EQ(1u, log.count("ctl:ERROR:")) << log.text();
+        EXPECT_FALSE(log.has("unknown decoder error")) << log.text();
+        log.clear();
+        EXPECT_FALSE(img.loadFile(sJpeg));
+        EXPECT_EQ(1u, log.count("ctl:ERROR:")) << log.text();
+        EXPECT_EQ(1u, log.count(votest::jpegFailsWithoutReasonLine())) << log.text();
+        EXPECT_EQ(TSize(1, 1), img.size());
+    }
 }
 
 TEST(ImgStb, SavingTheseFormatsIsRefused)

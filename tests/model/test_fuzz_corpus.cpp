@@ -53,4 +53,5 @@ TEST(FuzzCorpus, ImageInputs)
 {
     for (const char* sName : {"jpeg", "bmp", "tga"})
         EXPECT_LT(0u, replay(VOFUZZ_SRC_DIR + std::string(sName) + "/corpus", vofuzz::runImg)) << sName;
+    EXPECT_LT(0u, replay(VOFUZZ_SRC_DIR "png/corpus", vofuzz::runPngFile));
 }

@@ -4,6 +4,7 @@
 // the right way up.
 #include "ModelTestLoader.h"
 
+#include "BadImageFiles.h"
 #include "GLTest.h"
 #include "LogCapture.h"
 #include "SceneHarness.h"
@@ -138,14 +139,30 @@ TEST_F(ModelFullImage, CubeFacesDrawWithTheirOwnMaterials)
 
 TEST_F(ModelFullImage, TextureThatDoesNotLoadDrawsWhiteInBothModes)
 {
-    write("notex.mtl", emissiveMtl("m", "0.8 0.6 0.2", "model_fimg_missing.png"));
-    const string sObj = write("notex.obj", string("mtllib model_fimg_notex.mtl\n") + K_quad +
-                                               "vn 0 0 1\nusemtl m\nf 1/1/1 2/2/1 3/3/1\nf 1/1/1 3/3/1 4/4/1\n");
-    for (VoModel::TObjMode mode : {VoModel::TObjMode::Strict, VoModel::TObjMode::Full}) {
-        votest::LogCapture log;
-        ASSERT_TRUE(render(sObj, mode));
-        EXPECT_TRUE(log.has("Load Texture Failed:[" + outDir() + "model_fimg_missing.png]"));
-        EXPECT_TRUE(votest::colorNear(at(0.3f, 0.3f), {204, 153, 51, 255}, 2)) << at(0.3f, 0.3f);
+    const std::vector<unsigned char> badJpeg = votest::jpegFailsWithoutReason();
+    votest::writeTestFile("model_fimg_bad.jpg", string(badJpeg.begin(), badJpeg.end()));
+    struct {
+        const char* sMap;
+        string sLine; // the one error line of the image reader, if it gets the file
+    } cases[] = {
+        {"model_fimg_missing.png", ""},
+        {"model_fimg_bad.jpg", votest::jpegFailsWithoutReasonLine()},
+    };
+    for (const auto& c : cases) {
+        write("notex.mtl", emissiveMtl("m", "0.8 0.6 0.2", c.sMap));
+        const string sObj = write("notex.obj", string("mtllib model_fimg_notex.mtl\n") + K_quad +
+                                                   "vn 0 0 1\nusemtl m\nf 1/1/1 2/2/1 3/3/1\nf 1/1/1 3/3/1 4/4/1\n");
+        for (VoModel::TObjMode mode : {VoModel::TObjMode::Strict, VoModel::TObjMode::Full}) {
+            SCOPED_TRACE(string(c.sMap) + (mode == VoModel::TObjMode::Full ? " full" : " strict"));
+            votest::LogCapture log;
+            ASSERT_TRUE(render(sObj, mode));
+            EXPECT_TRUE(log.has("Load Texture Failed:[" + outDir() + c.sMap + "]")) << log.text();
+            if (!c.sLine.empty()) {
+                EXPECT_EQ(1u, log.count("ctl:ERROR:Load VoImg")) << log.text();
+                EXPECT_EQ(1u, log.count(c.sLine)) << log.text();
+            }
+            EXPECT_TRUE(votest::colorNear(at(0.3f, 0.3f), {204, 153, 51, 255}, 2)) << at(0.3f, 0.3f);
+        }
     }
 }
 

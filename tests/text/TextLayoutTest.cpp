@@ -185,8 +185,26 @@ TEST(TrueTypeFile, RefusesFilesThatAreNoUsableFont)
     std::string pastEnd = real.substr(0, 400); // the directory lists tables beyond the end
     std::string hugeCount = real.substr(0, 64);
     hugeCount[4] = '\x7F';
-    const TBadFont cases[] = {
-        {"empty", ""}, {"text", "not a font at all"}, {"cut", pastEnd}, {"table count", hugeCount}};
+    // A collection header cut before the offset of its first font.
+    const std::string cutCollection("ttcf\0\1\0\0\0\0\0\1", 12);
+    // Ascent and descent (hhea bytes 4..7) zero: glyphs would scale by infinity.
+    std::string flat = real;
+    const size_t nTables = (size_t)(unsigned char)real[4] << 8 | (unsigned char)real[5];
+    for (size_t rec = 12; rec < 12 + 16 * nTables; rec += 16) {
+        if (real.compare(rec, 4, "hhea") == 0) {
+            size_t at = 0;
+            for (int k = 0; k < 4; k++)
+                at = at << 8 | (unsigned char)real[rec + 8 + (size_t)k];
+            flat.replace(at + 4, 4, 4, '\0');
+        }
+    }
+    ASSERT_NE(real, flat);
+    const TBadFont cases[] = {{"empty", ""},
+                              {"text", "not a font at all"},
+                              {"cut", pastEnd},
+                              {"table count", hugeCount},
+                              {"cut collection", cutCollection},
+                              {"no line height", flat}};
     const std::string out = std::string(std::getenv("VOENG_TEST_OUT") ? std::getenv("VOENG_TEST_OUT") : "/tmp/");
     for (const TBadFont& c : cases) {
         const std::string path = out + "bad-font.ttf";
