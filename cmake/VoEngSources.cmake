@@ -70,6 +70,8 @@ set(VOENG_SOURCES
   src/VoRenderEng/VoUtf8.cpp
   src/VoRenderEng/VoUtf8.h
   src/ctl/ctlBinBuf.cpp
+  src/ctl/ctlFileIn.cpp
+  src/ctl/ctlFileIn.h
   src/ctl/ctlImg.cpp
   src/ctl/ctlImgFormat.cpp
   src/ctl/ctlImgLimits.h

@@ -10,7 +10,7 @@ namespace {
 
 bool isFile(const string& sFile)
 {
-    CTextFile f;
+    ctl::CFileIn f;
     return f.open(sFile);
 }
 

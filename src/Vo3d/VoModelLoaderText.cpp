@@ -12,50 +12,13 @@
 namespace Vo3d {
 
 //--------------------------------------------------------------------------
-// CTextFile, CLineReader
+// ctl::CFileIn, CLineReader
 //--------------------------------------------------------------------------
 namespace {
 
 const size_t K_readBlock = 256 * 1024;
 
 } // namespace
-
-CTextFile::~CTextFile()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
-bool CTextFile::open(const string& sFile)
-{
-    // Non-blocking open: opening a pipe named in a model file must not stall.
-    m_fd = ::open(sFile.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (m_fd < 0)
-        return false;
-    struct stat st;
-    if (::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        // A size hint only; on 32-bit targets a file may be larger than size_t holds.
-        const unsigned long long n = st.st_size > 0 ? (unsigned long long)st.st_size : 0;
-        m_size = n > SIZE_MAX ? SIZE_MAX : (size_t)n;
-        return true;
-    }
-    ::close(m_fd);
-    m_fd = -1;
-    return false;
-}
-
-size_t CTextFile::read(char* p, size_t n)
-{
-    for (;;) {
-        const ssize_t r = ::read(m_fd, p, n);
-        if (r >= 0)
-            return (size_t)r;
-        if (errno != EINTR) {
-            m_hasError = true;
-            return 0;
-        }
-    }
-}
 
 bool CLineReader::refill()
 {

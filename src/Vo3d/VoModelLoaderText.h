@@ -12,37 +12,14 @@
 
 #include "VoNumScan.h"
 
+#include "ctl/ctlFileIn.h"
+
 #include <Vo3d.h>
 
 #include <cstring>
 #include <memory>
 
 namespace Vo3d {
-
-//--------------------------------------------------------------------------
-// A regular file, read in blocks.
-//--------------------------------------------------------------------------
-class CTextFile {
-public:
-    CTextFile() {}
-    ~CTextFile();
-    CTextFile(const CTextFile&) = delete;
-    CTextFile& operator=(const CTextFile&) = delete;
-
-    // False when sFile is not a regular file that can be opened: a folder,
-    // a device or a pipe is refused (reading one could block or never end).
-    bool open(const string& sFile);
-    // Up to n bytes; 0 at the end of the file or after a read error.
-    size_t read(char* p, size_t n);
-    bool hasError() const { return m_hasError; }
-    // The size the file had when it was opened.
-    size_t size() const { return m_size; }
-
-private:
-    int m_fd = -1;
-    bool m_hasError = false;
-    size_t m_size = 0;
-};
 
 //--------------------------------------------------------------------------
 // The lines of a text in memory or of a file. A line ends at "\n" (not
@@ -55,7 +32,7 @@ private:
 class CLineReader {
 public:
     CLineReader(const char* p, size_t n) : m_p(p), m_end(p + n) {}
-    explicit CLineReader(CTextFile& file) : m_pFile(&file) {}
+    explicit CLineReader(ctl::CFileIn& file) : m_pFile(&file) {}
 
     // Moves to the next line; false when the text is used up.
     bool next()
@@ -105,7 +82,7 @@ private:
     // more could be read.
     bool refill();
 
-    CTextFile* m_pFile = nullptr;
+    ctl::CFileIn* m_pFile = nullptr;
     std::unique_ptr<char[]> m_pBuf;
     size_t m_cap = 0;
     const char* m_p = nullptr;
@@ -127,7 +104,7 @@ void logFileReadErr(const string& sFile);
 // what read returns.
 template <class FPrepare, class FRead> bool readTextFileLines(const string& sFile, FPrepare prepare, FRead read)
 {
-    CTextFile file;
+    ctl::CFileIn file;
     if (!file.open(sFile)) {
         logFileErr(sFile);
         return false;

@@ -2,10 +2,10 @@
 #include "core/VoRenderAdpStd.h"
 
 #include "core/VoGLState.h"
+#include "ctl/ctlFileIn.h"
 
 #include <GLES2/gl2.h>
 
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -21,12 +21,13 @@ constexpr int LOG_LEN = 500;
 // go to standard output, not to the log.
 bool readSource(const string& sFile, string& s)
 {
-    std::ifstream f(sFile, std::ios::in | std::ios::binary);
-    if (!f.is_open()) {
+    string sText;
+    const ctl::TE_fileRead res = ctl::readWholeFile(sFile, sText);
+    if (res == ctl::TE_fileRead::CannotOpen || res == ctl::TE_fileRead::NotRegular) {
         std::cout << "Error : Fail to open file '" + sFile + "'\n" << std::flush;
         return false;
     }
-    s.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    s.swap(sText); // a file that opens but does not read is an empty source
     return true;
 }
 

@@ -3,13 +3,14 @@
 
 #include "VoUtf8.h"
 
+#include "ctl/ctlFileIn.h"
+
 // Compiled here, with internal linkage (header-only stb).
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
 #include <stb/stb_truetype.h>
 
 #include <cmath>
-#include <fstream>
 
 namespace Vo3d {
 
@@ -18,22 +19,14 @@ using namespace ctl;
 namespace {
 
 constexpr int K_atlasStart = 256;
-constexpr std::streamoff K_maxFontBytes = 64 << 20;
+constexpr size_t K_maxFontBytes = 64 << 20;
 
 uint32_t be16(const std::vector<unsigned char>& d, size_t at) { return (uint32_t)d[at] << 8 | d[at + 1]; }
 uint32_t be32(const std::vector<unsigned char>& d, size_t at) { return be16(d, at) << 16 | be16(d, at + 2); }
 
 bool readFile(const string& sFile, std::vector<unsigned char>& data)
 {
-    std::ifstream f(sFile, std::ios::binary | std::ios::ate);
-    if (!f.is_open())
-        return false;
-    const std::streamoff len = f.tellg();
-    if (len <= 0 || len > K_maxFontBytes)
-        return false;
-    data.resize((size_t)len);
-    f.seekg(0);
-    return (bool)f.read((char*)data.data(), (std::streamsize)len);
+    return readWholeFile(sFile, data, K_maxFontBytes) == TE_fileRead::OK && !data.empty();
 }
 
 // The table directory of the first font in the file lies inside the file and

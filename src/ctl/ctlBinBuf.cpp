@@ -1,6 +1,8 @@
 // BinBuf: an exclusively owned byte block with checked access.
 #include <ctl.h>
 
+#include "ctlFileIn.h"
+
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -146,43 +148,24 @@ bool BinBuf::append(const BinBuf& d)
     return true;
 }
 
-namespace {
-
-// Length of an open stream, or -1 when it cannot be told or the content
-// cannot be read (pipes; folders report a bogus length but fail to read, so
-// a first byte is peeked before the length is trusted with an allocation).
-std::streamoff streamLength(std::ifstream& is)
-{
-    is.seekg(0, std::ios::end);
-    std::streamoff n = is.tellg();
-    is.seekg(0, std::ios::beg);
-    if (is.fail())
-        return -1;
-    if (n > 0 && is.peek() == std::ifstream::traits_type::eof())
-        return -1;
-    return n;
-}
-
-} // namespace
-
 bool BinBuf::loadFile(const string& sFile)
 {
-    std::ifstream is(sFile, std::ios::in | std::ios::binary);
-    if (!is.is_open()) {
+    std::vector<unsigned char> bytes;
+    const TE_fileRead res = readWholeFile(sFile, bytes);
+    if (res == TE_fileRead::CannotOpen) {
         logErr("Failed load file [" + sFile + "]");
         return false;
     }
-    std::streamoff n = streamLength(is);
-    bool isOK = n >= 0 && (unsigned long long)n <= (unsigned long long)SIZE_MAX && setSize((size_t)n);
-    if (isOK && n > 0)
-        isOK = (bool)is.read(reinterpret_cast<char*>(m_pBuf.get()), (std::streamsize)n);
-    if (!isOK) {
-        // The old content is gone once the block was resized: a file that
-        // opens but cannot be read completely leaves an empty buffer.
+    if (res != TE_fileRead::OK || !setSize(bytes.size())) {
+        // A file that opens but cannot be read completely leaves an empty
+        // buffer: the old content is not kept.
         clear();
         logErr("Failed load file [" + sFile + "]");
+        return false;
     }
-    return isOK;
+    if (!bytes.empty())
+        std::memcpy(m_pBuf.get(), bytes.data(), bytes.size());
+    return true;
 }
 
 bool BinBuf::saveFile(const string& sFile) const

@@ -9,6 +9,8 @@ namespace ctl {
 
 constexpr unsigned K_IMG_MAX_SIDE = 16384;                   // pixels per side
 constexpr unsigned long long K_IMG_MAX_BYTES = 256ull << 20; // decoded RGBA bytes
+// Larger files hold no picture within those limits worth reading.
+constexpr size_t K_IMG_MAX_FILE = (size_t)256 << 20;
 
 // "" when a w x h picture is within the limits (maxBytes of RGBA at
 // most), else the reason.

@@ -1,6 +1,7 @@
 // PNG adapter on lodepng: RGBA, 8 bits per channel. Input files are
 // untrusted: the header is inspected and oversized pictures are refused
 // before anything is decoded.
+#include "ctlFileIn.h"
 #include "ctlImgLimits.h"
 #include "ctlImgLog.h"
 
@@ -67,7 +68,15 @@ bool CFormatAdp_png::loadFile(VoImg& img, const string& sFile)
 {
     try {
         std::vector<unsigned char> png;
-        lodepng::load_file(png, sFile); // a missing file leaves png empty: decoding reports it
+        // A file that does not open leaves png empty: the decoder reports it.
+        switch (readWholeFile(sFile, png, K_IMG_MAX_FILE)) {
+        case TE_fileRead::TooLarge: logImgLoadErr("file too large"); return false;
+        case TE_fileRead::ReadError: logImgLoadErr("cannot read the file"); return false;
+        case TE_fileRead::OutOfMemory: logImgLoadErr("out of memory reading the file"); return false;
+        case TE_fileRead::OK:
+        case TE_fileRead::CannotOpen:
+        case TE_fileRead::NotRegular: break;
+        }
         return decodeInto(img, png);
     } catch (const std::exception&) {
         logImgLoadErr("out of memory reading the file");

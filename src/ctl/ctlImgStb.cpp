@@ -1,6 +1,7 @@
 // JPEG, BMP and TGA reader on stb_image (see ctlImgStb.h).
 #include "ctlImgStb.h"
 
+#include "ctlFileIn.h"
 #include "ctlImgLimits.h"
 #include "ctlImgLog.h"
 #include "ctlJpegCheck.h"
@@ -8,18 +9,13 @@
 
 #include <stb/stb_image.h>
 
-#include <fstream>
 #include <limits>
 #include <memory>
-#include <new>
 #include <vector>
 
 namespace ctl {
 
 namespace {
-
-// Larger files hold no picture within the size limits worth reading.
-constexpr unsigned long long K_STB_MAX_FILE = 256ull << 20;
 
 struct CStbFree {
     void operator()(unsigned char* p) const { stbi_image_free(p); }
@@ -28,28 +24,20 @@ struct CStbFree {
 // The whole file; false (logged) when it cannot be read.
 bool readWhole(const string& sFile, std::vector<unsigned char>& bytes)
 {
-    std::ifstream f(sFile, std::ios::binary | std::ios::ate);
-    if (!f) {
-        logImgLoadErr("cannot open the file");
+    switch (readWholeFile(sFile, bytes, K_IMG_MAX_FILE)) {
+    case TE_fileRead::OK:
+        if (!bytes.empty())
+            return true;
+        logImgLoadErr("empty file");
         return false;
+    case TE_fileRead::CannotOpen:
+    case TE_fileRead::NotRegular: logImgLoadErr("cannot open the file"); return false;
+    case TE_fileRead::TooLarge: logImgLoadErr("file too large"); return false;
+    case TE_fileRead::OutOfMemory: logImgLoadErr("out of memory reading the file"); return false;
+    case TE_fileRead::ReadError: break;
     }
-    const std::streamoff size = f.tellg();
-    if (size <= 0 || (unsigned long long)size > K_STB_MAX_FILE) {
-        logImgLoadErr(size <= 0 ? "empty file" : "file too large");
-        return false;
-    }
-    try {
-        bytes.resize((size_t)size);
-    } catch (const std::bad_alloc&) {
-        logImgLoadErr("out of memory reading the file");
-        return false;
-    }
-    f.seekg(0);
-    if (!f.read((char*)bytes.data(), (std::streamsize)size)) {
-        logImgLoadErr("cannot read the file");
-        return false;
-    }
-    return true;
+    logImgLoadErr("cannot read the file");
+    return false;
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // value types.
 #include <ctl.h>
 
+#include "ctlFileIn.h"
+
 #include <cctype>
 #include <fstream>
 #include <new>
@@ -75,34 +77,12 @@ string sFileBase(const string& sFile)
     return i == string::npos ? sName : sName.substr(0, i);
 }
 
-namespace {
-
-// Appends the rest of the stream to s; false on a read error or when the
-// text cannot be held in memory.
-bool readAll(std::istream& is, string& s)
-{
-    char chunk[16384];
-    try {
-        while (is.read(chunk, sizeof(chunk)) || is.gcount() > 0)
-            s.append(chunk, (size_t)is.gcount());
-    } catch (const std::exception&) {
-        return false;
-    }
-    return !is.bad() && is.eof();
-}
-
-} // namespace
-
 string sFromFile(const string& sFile, bool& isReadOK)
 {
-    isReadOK = false;
-    std::ifstream is(sFile, std::ios::in | std::ios::binary);
     string s;
-    if (!is.is_open() || !readAll(is, s)) {
+    isReadOK = readWholeFile(sFile, s) == TE_fileRead::OK;
+    if (!isReadOK)
         logFileErr(sFile);
-        return string();
-    }
-    isReadOK = true;
     return s;
 }
 

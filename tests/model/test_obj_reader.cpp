@@ -361,7 +361,7 @@ TEST(ObjReaderFile, FileOverFourGiBOpensWithItsSizeCapped)
     const bool isSized = ::ftruncate(fd, (off_t)n) == 0;
     ::close(fd);
     ASSERT_TRUE(isSized) << "this file system has no sparse files";
-    CTextFile file;
+    ctl::CFileIn file;
     ASSERT_TRUE(file.open(sFile));
     EXPECT_EQ(n > SIZE_MAX ? SIZE_MAX : (size_t)n, file.size());
     char c = 'x';
