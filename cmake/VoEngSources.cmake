@@ -13,31 +13,31 @@ set(VOENG_SOURCES
   src/Vo3d/VoMeshDataCreate.cpp
   src/Vo3d/VoMeshDataSubMsh.cpp
   src/Vo3d/VoModel.cpp
-  src/Vo3d/VoModelLoader.h
-  src/Vo3d/VoModelLoaderFull.h
-  src/Vo3d/VoModelLoaderMtl.cpp
-  src/Vo3d/VoModelLoaderMtlFull.cpp
-  src/Vo3d/VoModelLoaderMtlKeys.h
-  src/Vo3d/VoModelLoaderObj.cpp
-  src/Vo3d/VoModelLoaderObjFull.cpp
-  src/Vo3d/VoModelLoaderText.cpp
-  src/Vo3d/VoModelLoaderText.h
-  src/Vo3d/VoNumScan.cpp
-  src/Vo3d/VoNumScan.h
-  src/Vo3d/VoObjLineParser.cpp
-  src/Vo3d/VoObjLineParser.h
-  src/Vo3d/VoObjReadPipe.cpp
-  src/Vo3d/VoObjReadPipe.h
   src/Vo3d/VoObjTreeWalk.h
   src/Vo3d/VoObject.cpp
-  src/Vo3d/VoPolyTriangulate.cpp
-  src/Vo3d/VoPolyTriangulate.h
   src/Vo3d/VoScene.cpp
   src/Vo3d/VoText.cpp
   src/Vo3d/VoTextFonts.cpp
   src/Vo3d/VoTextFonts.h
   src/Vo3d/VoTexture.cpp
   src/Vo3d/VoUtil.cpp
+  src/Vo3d/read/VoModelLoader.h
+  src/Vo3d/read/VoModelLoaderFull.h
+  src/Vo3d/read/VoModelLoaderMtl.cpp
+  src/Vo3d/read/VoModelLoaderMtlFull.cpp
+  src/Vo3d/read/VoModelLoaderMtlKeys.h
+  src/Vo3d/read/VoModelLoaderObj.cpp
+  src/Vo3d/read/VoModelLoaderObjFull.cpp
+  src/Vo3d/read/VoModelLoaderText.cpp
+  src/Vo3d/read/VoModelLoaderText.h
+  src/Vo3d/read/VoNumScan.cpp
+  src/Vo3d/read/VoNumScan.h
+  src/Vo3d/read/VoObjLineParser.cpp
+  src/Vo3d/read/VoObjLineParser.h
+  src/Vo3d/read/VoObjReadPipe.cpp
+  src/Vo3d/read/VoObjReadPipe.h
+  src/Vo3d/read/VoPolyTriangulate.cpp
+  src/Vo3d/read/VoPolyTriangulate.h
   src/VoApp/VoApp.cpp
   src/VoApp/VoWinMng.cpp
   src/VoApp/VoWindow.cpp

@@ -35,7 +35,7 @@
 //
 // --vo_profile=KIND[:N] only runs N (default 10) loads of one kind (parse,
 // gl, gl2t, tiny), for a profiler.
-#include "Vo3d/VoModelLoader.h"
+#include "Vo3d/read/VoModelLoader.h"
 #include "VoObjWriter.h"
 
 #include <core/VoRenderAdpStd.h>

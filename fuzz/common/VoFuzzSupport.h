@@ -9,7 +9,7 @@
 // checked. A broken invariant traps, which the fuzzer reports as a crash.
 #pragma once
 
-#include "Vo3d/VoModelLoaderFull.h"
+#include "Vo3d/read/VoModelLoaderFull.h"
 #include "ctl/ctlImgLimits.h"
 #include "ctl/ctlImgStb.h"
 

@@ -2,7 +2,7 @@
 // graphics context needed).
 #pragma once
 
-#include "Vo3d/VoModelLoaderFull.h"
+#include "Vo3d/read/VoModelLoaderFull.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 // sub-mesh it cuts (no graphics context needed), and file helpers.
 #pragma once
 
-#include "Vo3d/VoModelLoader.h"
+#include "Vo3d/read/VoModelLoader.h"
 
 #include <gtest/gtest.h>
 

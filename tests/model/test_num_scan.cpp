@@ -1,8 +1,8 @@
 // The readers' number scanning must give exactly what stream extraction
 // (ctl::s2v) and the vector readers (s2vec, s2color) give on the same text:
 // the same success, the same stored bits, the same untouched values.
-#include "Vo3d/VoModelLoaderText.h"
-#include "Vo3d/VoNumScan.h"
+#include "Vo3d/read/VoModelLoaderText.h"
+#include "Vo3d/read/VoNumScan.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "LogCapture.h"
 
-#include "Vo3d/VoPolyTriangulate.h"
+#include "Vo3d/read/VoPolyTriangulate.h"
 
 #include <gtest/gtest.h>
 

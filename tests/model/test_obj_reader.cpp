@@ -3,7 +3,7 @@
 #include "ModelTestLoader.h"
 
 #include "LogCapture.h"
-#include "Vo3d/VoModelLoaderText.h"
+#include "Vo3d/read/VoModelLoaderText.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Ear clipping of polygon faces (see VoPolyTriangulate.h).
 #include "VoPolyTriangulate.h"
 
-#include "VoFinite.h"
+#include "Vo3d/VoFinite.h"
 
 #include <glm/geometric.hpp>
 
