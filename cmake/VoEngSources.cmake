@@ -13,6 +13,7 @@ set(VOENG_SOURCES
   src/Vo3d/VoMeshDataCreate.cpp
   src/Vo3d/VoMeshDataSubMsh.cpp
   src/Vo3d/VoModel.cpp
+  src/Vo3d/VoModelFile.cpp
   src/Vo3d/VoObjTreeWalk.h
   src/Vo3d/VoObject.cpp
   src/Vo3d/VoScene.cpp
@@ -30,6 +31,7 @@ set(VOENG_SOURCES
   src/Vo3d/read/VoModelLoaderObjFull.cpp
   src/Vo3d/read/VoModelLoaderText.cpp
   src/Vo3d/read/VoModelLoaderText.h
+  src/Vo3d/read/VoModelRead.h
   src/Vo3d/read/VoNumScan.cpp
   src/Vo3d/read/VoNumScan.h
   src/Vo3d/read/VoObjLineParser.cpp
@@ -38,6 +40,10 @@ set(VOENG_SOURCES
   src/Vo3d/read/VoObjReadPipe.h
   src/Vo3d/read/VoPolyTriangulate.cpp
   src/Vo3d/read/VoPolyTriangulate.h
+  src/Vo3d/read/VoReadProgress.cpp
+  src/Vo3d/read/VoReadProgress.h
+  src/Vo3d/read/VoTexDecoder.cpp
+  src/Vo3d/read/VoTexDecoder.h
   src/VoApp/VoApp.cpp
   src/VoApp/VoWinMng.cpp
   src/VoApp/VoWindow.cpp

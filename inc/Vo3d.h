@@ -11,6 +11,8 @@
 #include "VoRenderAdp.h"
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <mutex>
 
 namespace Vo3d {
@@ -112,6 +114,10 @@ public:
     VoTexture(); // the engine's shared 64 x 64 white texture
     explicit VoTexture(const string& sFile);
     explicit VoTexture(const VoImg& rImg);
+    // The texture of the image file sFile from its picture decoded earlier,
+    // e.g. on another thread (null: it did not decode, the texture draws
+    // white): what VoTexture(sFile) makes, without reading the file.
+    VoTexture(const string& sFile, const VoImg* pDecoded);
     // An empty texture of size pixels (truncated) for a scene to draw into
     // (VoScene::setTargetTexture), with a depth buffer of its own. Any size
     // from 1 up to the driver's limit works: the texture is clamped to its
@@ -167,6 +173,7 @@ public:
     Sp<const VoTexture> getTexture() const { return m_pTex; }
     const SpAry<const VoModel>& getChildModels() const { return m_childModels; }
     const string& getName() const { return m_sName; }
+    void setName(const string& sName) { m_sName = sName; }
 
     static Sp<const VoModel> createCube(const TVec3& sz, const TVec3& ofst, const TColor& color);
     // Reads a Wavefront OBJ file (and the MTL files and images it names, from
@@ -180,6 +187,8 @@ public:
     // and the reading goes on (the result is still false), and an object
     // whose faces use several materials becomes one child model per
     // material, each named after the object.
+    // Both are VoModelFile::read then build on the calling thread; to read
+    // on another thread, use VoModelFile.
     bool loadFile(const string& sFile, TObjMode mode);
 
 protected:
@@ -187,6 +196,60 @@ protected:
     Sp<const VoMesh> m_pMesh;
     Sp<const VoMaterial> m_pMat;
     Sp<const VoTexture> m_pTex;
+    string m_sName;
+};
+
+//==========================================================================
+// Model files in two stages: read anywhere, build on the GL thread
+//==========================================================================
+
+class VoModelLoader;
+
+// Reads a Wavefront OBJ file, its MTL files and the pictures they name
+// without the engine and without a GL call, so on any thread (a loading
+// screen's worker); build() then makes the device objects on the GL thread.
+// VoModel::loadFile(sFile, mode) is read + build on one thread: the same
+// children, names, materials, textures, results and log lines. One object
+// is read by one thread at a time; build() may run while no read() does.
+class VOENG_API VoModelFile {
+public:
+    struct TCfg {
+        VoModel::TObjMode m_mode = VoModel::TObjMode::Strict;
+        // Threads read() uses in all, the calling one included. 1: none of
+        // its own. 2 or more: the distinct textures are decoded on threads
+        // of their own beside the text (their log lines then come in the
+        // order they finish); in the strict mode, from 3 on, one of them
+        // parses the text too (VoEng::TCfg::m_isLoadThreaded).
+        int m_threads = 1;
+    };
+
+    VoModelFile();
+    ~VoModelFile();
+    VoModelFile(const VoModelFile&) = delete;
+    VoModelFile& operator=(const VoModelFile&) = delete;
+
+    // Reads the OBJ file, its MTL files and decodes every image they name,
+    // on the calling thread (any thread, no engine needed, no GL call).
+    // onProgress (may be empty) gets the fraction done, 0..1, growing, at
+    // most about 100 times, on the calling thread; returning false cancels
+    // the reading: read then returns false and logs
+    // "VoModelFile::read() cancelled [" + sFile + "]". Otherwise the result
+    // is loadFile's. A new read replaces what an earlier one read.
+    bool read(const string& sFile);
+    bool read(const string& sFile, const TCfg& cfg);
+    bool read(const string& sFile, const TCfg& cfg, std::function<bool(float)> onProgress);
+    // On the GL thread with the engine running: the device objects. The
+    // model is what VoModel::loadFile(sFile, mode) makes; an empty model
+    // (named after the file) when nothing was read.
+    Sp<VoModel> build() const;
+
+private:
+    friend class VoModel;
+    bool readWith(const string& sFile, const TCfg& cfg, bool isPipe, std::function<bool(float)> onProgress);
+    // Adds the children to model and names it.
+    void buildInto(VoModel& model) const;
+
+    std::unique_ptr<VoModelLoader> m_pLoader;
     string m_sName;
 };
 

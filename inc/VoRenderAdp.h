@@ -145,6 +145,22 @@ public:
                           int totalLightNum) const = 0;
     virtual void setFog(const TFogPara& para) const = 0;
     virtual void applyMatrix(TRenderMatrix& rm) = 0;
+    // The texture createTextureAdp(sFile) makes, from the file's picture
+    // decoded earlier (pDecoded; null when it did not decode), so that files
+    // can be read on another thread and only uploaded here. The default
+    // uploads the picture, or reads the file again when there is none.
+    virtual Sp<CTexAdp> createTextureAdp(const string& sFile, const VoImg* pDecoded) const
+    {
+        return pDecoded ? createTextureAdp(*pDecoded) : createTextureAdp(sFile);
+    }
 };
+
+// Compressed PVR texture files ("pvr", "pvrtc", any case): the engine reads
+// and uploads none of them.
+inline bool isTexFilePVR(const string& sFile)
+{
+    const string sExt = s2lower(sFileExt(sFile));
+    return sExt == "pvr" || sExt == "pvrtc";
+}
 
 } // namespace Vo3d

@@ -3,10 +3,10 @@
 //
 // The input is read as OBJ (or MTL) text from memory, by the strict and by
 // the full reader, or decoded as an image file. Files named by the
-// input ("mtllib", "map_Kd") are looked up in VOFUZZ_DATA_DIR. There is no
-// graphics context: meshes and textures hold no device objects, so each
-// sub-mesh is also packed into GPU-ready buffers (no upload), and both are
-// checked. A broken invariant traps, which the fuzzer reports as a crash.
+// input ("mtllib", "map_Kd") are looked up in VOFUZZ_DATA_DIR. The readers
+// make no device object: each sub-mesh is checked and also packed into
+// GPU-ready buffers (no upload), which are checked too. A broken invariant
+// traps, which the fuzzer reports as a crash.
 #pragma once
 
 #include "Vo3d/read/VoModelLoaderFull.h"
@@ -87,52 +87,50 @@ template <class T> bool sameBits(const SafeAry<T>& a, const SafeAry<T>& b)
 
 // Reads with the strict reader (VoModelLoader) or the full one
 // (VoModelLoaderFull) and checks every cut.
-template <class TLoader> class CFuzzLoaderT : public TLoader {
+template <class TLoader> class CFuzzLoaderT {
 public:
-    using TLoader::m_info;
-    using TLoader::m_models;
-    using TLoader::m_mtlLib;
-    using TLoader::m_subMeshFaceStart;
-    using TLoader::m_texLib;
+    CFuzzLoaderT()
+    {
+        m_ldr.m_sPath = VOFUZZ_DATA_DIR;
+        m_ldr.m_onCut = [this](const TMeshData&, const TMeshData& cut) {
+            checkSubMesh(cut);
+            checkPacked(cut);
+            ++m_nCuts;
+            m_nCutFaces += cut.m_faces.size();
+        };
+    }
 
-    CFuzzLoaderT() { this->m_sPath = VOFUZZ_DATA_DIR; }
+    TLoader m_ldr;
 
     bool obj(const uint8_t* pData, size_t n);
     bool mtl(const uint8_t* pData, size_t n);
 
     void checkAfterObj() const
     {
-        check(m_models.size() == m_nCuts && m_info.m_N_face == m_nCutFaces && m_subMeshFaceStart == m_nCutFaces);
+        check(m_ldr.getModels().size() == m_nCuts && m_ldr.getInfo().m_N_face == m_nCutFaces &&
+              m_ldr.m_subMeshFaceStart == m_nCutFaces);
         checkTables();
     }
-    // The same reading result as other's: models, cut faces and the
+    // The same reading result as other's: parts, cut faces and the
     // working mesh bit for bit.
     bool isSameAs(const CFuzzLoaderT& other) const
     {
-        return m_models.size() == other.m_models.size() && m_nCutFaces == other.m_nCutFaces &&
-               sameBits(this->m_meshData.m_verts, other.m_meshData.m_verts) &&
-               sameBits(this->m_meshData.m_texCords, other.m_meshData.m_texCords) &&
-               sameBits(this->m_meshData.m_normals, other.m_meshData.m_normals) &&
-               sameBits(this->m_meshData.m_faces, other.m_meshData.m_faces);
+        const TMeshData& a = m_ldr.m_meshData;
+        const TMeshData& b = other.m_ldr.m_meshData;
+        return m_ldr.getModels().size() == other.m_ldr.getModels().size() && m_nCutFaces == other.m_nCutFaces &&
+               sameBits(a.m_verts, b.m_verts) && sameBits(a.m_texCords, b.m_texCords) &&
+               sameBits(a.m_normals, b.m_normals) && sameBits(a.m_faces, b.m_faces);
     }
     void checkTables() const
     {
-        for (const auto& kv : m_mtlLib.all()) {
+        for (const auto& kv : m_ldr.m_mtlLib.all()) {
             check(!kv.first.empty() && kv.second && kv.second->m_pMat && kv.second->m_pTex);
             check(kv.second->m_pMat->m_sName == kv.first);
         }
-        for (const auto& kv : m_texLib.all())
-            check(kv.second != nullptr);
-    }
-
-protected:
-    Sp<const VoMesh> createMesh(const TMeshData& mshd) override
-    {
-        checkSubMesh(mshd);
-        checkPacked(mshd);
-        ++m_nCuts;
-        m_nCutFaces += mshd.m_faces.size();
-        return TLoader::createMesh(mshd);
+        for (const auto& kv : m_ldr.m_texLib.all())
+            check(kv.second != nullptr && !kv.second->isDefault());
+        for (const TPartRead& part : m_ldr.getModels())
+            check(part.m_pMtl && part.m_pMtl->m_pMat && part.m_pMtl->m_pTex);
     }
 
 private:
@@ -143,10 +141,10 @@ private:
 using CFuzzLoader = CFuzzLoaderT<VoModelLoader>;
 using CFuzzLoaderFull = CFuzzLoaderT<VoModelLoaderFull>;
 
-template <> inline bool CFuzzLoader::obj(const uint8_t* pData, size_t n) { return readObj((const char*)pData, n); }
-template <> inline bool CFuzzLoader::mtl(const uint8_t* pData, size_t n) { return readMtl((const char*)pData, n); }
-template <> inline bool CFuzzLoaderFull::obj(const uint8_t* pData, size_t n) { return readObjFull((const char*)pData, n); }
-template <> inline bool CFuzzLoaderFull::mtl(const uint8_t* pData, size_t n) { return readMtlFull((const char*)pData, n); }
+template <> inline bool CFuzzLoader::obj(const uint8_t* pData, size_t n) { return m_ldr.readObj((const char*)pData, n); }
+template <> inline bool CFuzzLoader::mtl(const uint8_t* pData, size_t n) { return m_ldr.readMtl((const char*)pData, n); }
+template <> inline bool CFuzzLoaderFull::obj(const uint8_t* pData, size_t n) { return m_ldr.readObjFull((const char*)pData, n); }
+template <> inline bool CFuzzLoaderFull::mtl(const uint8_t* pData, size_t n) { return m_ldr.readMtlFull((const char*)pData, n); }
 
 template <class TLoader> void runObjWith(const uint8_t* pData, size_t n)
 {
@@ -160,12 +158,12 @@ template <class TLoader> void runObjWith(const uint8_t* pData, size_t n)
 inline void runObjStrict(const uint8_t* pData, size_t n)
 {
     CFuzzLoader ldr;
-    ldr.m_cfg.m_isThreaded = false;
+    ldr.m_ldr.m_cfg.m_isThreaded = false;
     const bool isOK = ldr.obj(pData, n);
     ldr.checkAfterObj();
     CFuzzLoader ldr2;
-    ldr2.m_cfg.m_isThreaded = true;
-    ldr2.m_cfg.m_batchLines = 1 + n % 5;
+    ldr2.m_ldr.m_cfg.m_isThreaded = true;
+    ldr2.m_ldr.m_cfg.m_batchLines = 1 + n % 5;
     check(ldr2.obj(pData, n) == isOK);
     ldr2.checkAfterObj();
     check(ldr2.isSameAs(ldr));

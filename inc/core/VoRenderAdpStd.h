@@ -105,6 +105,7 @@ public:
     Sp<CMeshAdp> createMeshAdp(const TMeshData& rMshd) const override;
     Sp<CTexAdp> createTextureAdp(const VoImg& rImg) const override;
     Sp<CTexAdp> createTextureAdp(const string& sFile) const override;
+    Sp<CTexAdp> createTextureAdp(const string& sFile, const VoImg* pDecoded) const override;
     Sp<CTexAdp> createTargetTextureAdp(const TSize& size) const override;
     void setLight(const TLight& light, const TVec3& ecPos, const TVec3& ecDir, int lightIdx,
                   int totalLightNum) const override;
@@ -263,6 +264,10 @@ public:
     // render adapter making it; see VoGLGen.h).
     explicit CTexAdpStd(const string& fname, uint32_t gen = TGLGenStamp::current());
     explicit CTexAdpStd(const VoImg& img, uint32_t gen = TGLGenStamp::current());
+    // The texture of the image file fname, from its picture decoded earlier
+    // (null: it did not decode): the same texture, name and log line as
+    // CTexAdpStd(fname), without reading the file.
+    CTexAdpStd(const string& fname, const VoImg* pDecoded, uint32_t gen = TGLGenStamp::current());
     ~CTexAdpStd() override;
     void render() const override;
     void setTexRepeat(bool isRepeat);
@@ -279,6 +284,8 @@ protected:
     // For adapters that make their texture themselves, in generation gen.
     explicit CTexAdpStd(uint32_t gen) : TGLGenStamp(gen) {}
     bool loadFile(const string& fname);
+    // Uploads what was loaded from fname (isOk), or logs that it failed.
+    bool finishLoad(const string& fname, bool isOk);
     bool loadFilePVR(const string& fname);
     bool loadFileOther(const string& fname);
     void importFromBuf(const TSize& size, const BinBuf& buf);

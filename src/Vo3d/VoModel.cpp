@@ -1,5 +1,4 @@
 // VoModel: a mesh, a material and a texture, plus child models drawn after it.
-// Loading from OBJ files lives with the OBJ reader.
 #include <Vo3d.h>
 
 namespace Vo3d {
@@ -41,6 +40,24 @@ Sp<const VoModel> VoModel::createCube(const TVec3& sz, const TVec3& ofst, const 
     Sp<VoModel> pModel = makeSp<VoModel>(mshd);
     pModel->setMaterial(makeSp<VoMaterial>(color));
     return pModel;
+}
+
+VoModel::VoModel(const string& sFile) : VoModel() { loadFile(sFile); }
+
+VoModel::VoModel(const string& sFile, TObjMode mode) : VoModel() { loadFile(sFile, mode); }
+
+bool VoModel::loadFile(const string& sFile) { return loadFile(sFile, TObjMode::Strict); }
+
+bool VoModel::loadFile(const string& sFile, TObjMode mode)
+{
+    VoModelFile file;
+    VoModelFile::TCfg cfg;
+    cfg.m_mode = mode;
+    // Strict files may be parsed on a worker thread of their own.
+    const bool isPipe = mode == TObjMode::Strict && VoEng::getInstance()->m_cfg.m_isLoadThreaded;
+    const bool isOK = file.readWith(sFile, cfg, isPipe, nullptr);
+    file.buildInto(*this);
+    return isOK;
 }
 
 } // namespace Vo3d

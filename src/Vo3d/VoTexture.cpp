@@ -27,6 +27,13 @@ VoTexture::VoTexture(const VoImg& rImg)
     m_isValid = isValid();
 }
 
+VoTexture::VoTexture(const string& sFile, const VoImg* pDecoded)
+{
+    if (Sp<CRenderAdp> pAdp = curAdp())
+        m_pRenderAdp = pAdp->createTextureAdp(sFile, pDecoded);
+    m_isValid = isValid();
+}
+
 VoTexture::VoTexture(const TSize& size)
 {
     if (Sp<CRenderAdp> pAdp = curAdp())

@@ -158,6 +158,11 @@ Sp<CRenderAdp::CTexAdp> VoRenderAdpStd::createTextureAdp(const string& sFile) co
     return p;
 }
 
+Sp<CRenderAdp::CTexAdp> VoRenderAdpStd::createTextureAdp(const string& sFile, const VoImg* pDecoded) const
+{
+    return makeSp<CTexAdpStd>(sFile, pDecoded, getGen());
+}
+
 Sp<CRenderAdp::CTexAdp> VoRenderAdpStd::createTargetTextureAdp(const TSize& size) const
 {
     return makeSp<CTargetTexAdpStd>(size, getGen());

@@ -40,6 +40,18 @@ CTexAdpStd::CTexAdpStd(const VoImg& img, uint32_t gen) : TGLGenStamp(gen)
     m_isValid = putTexIntoGL();
 }
 
+CTexAdpStd::CTexAdpStd(const string& fname, const VoImg* pDecoded, uint32_t gen) : TGLGenStamp(gen)
+{
+    if (!isLive()) {
+        warnDead("CTexAdpStd() [" + fname + "]");
+        return;
+    }
+    m_sName = sFileNoPath(fname);
+    if (pDecoded)
+        importFromBuf(pDecoded->size(), pDecoded->getBuf());
+    finishLoad(fname, pDecoded != nullptr);
+}
+
 CTexAdpStd::~CTexAdpStd() { dropGL(); }
 
 void CTexAdpStd::releaseGL()
@@ -59,8 +71,11 @@ void CTexAdpStd::setTexRepeat(bool isRepeat)
 
 bool CTexAdpStd::loadFile(const string& fname)
 {
-    const string sExt = s2lower(sFileExt(fname));
-    const bool isOk = (sExt == "pvrtc" || sExt == "pvr") ? loadFilePVR(fname) : loadFileOther(fname);
+    return finishLoad(fname, isTexFilePVR(fname) ? loadFilePVR(fname) : loadFileOther(fname));
+}
+
+bool CTexAdpStd::finishLoad(const string& fname, bool isOk)
+{
     m_isValid = isOk;
     if (isOk) {
         putTexIntoGL();

@@ -2,6 +2,8 @@
 // graphics context needed).
 #pragma once
 
+#include "ModelTestLoader.h"
+
 #include "Vo3d/read/VoModelLoaderFull.h"
 
 #include <string>
@@ -9,24 +11,21 @@
 
 namespace votest {
 
-class CFullTestLoader : public Vo3d::VoModelLoaderFull {
+class CFullTestLoader {
 public:
-    using VoModelLoaderFull::m_mtlLib;
-    using VoModelLoaderFull::m_sPath;
-    using VoModelLoaderFull::m_texLib;
+    CFullTestLoader() { m_log.watch(m_ldr); }
 
-    bool readObjText(const std::string& s) { return readObjFull(s.data(), s.size()); }
-    bool readMtlText(const std::string& s) { return readMtlFull(s.data(), s.size()); }
+    Vo3d::VoModelLoaderFull m_ldr;
+    CCutLog m_log;
+    ctl::SpMap<Vo3d::VoModelLoader::TMtlItem>& m_mtlLib = m_ldr.m_mtlLib;
+    ctl::SpMap<Vo3d::TTexRead>& m_texLib = m_ldr.m_texLib;
+    std::string& m_sPath = m_ldr.m_sPath;
+    std::vector<Vo3d::TMeshData>& m_cuts = m_log.m_cuts;
 
-    // The sub-mesh of every model made, in order.
-    std::vector<Vo3d::TMeshData> m_cuts;
-
-protected:
-    ctl::Sp<const Vo3d::VoMesh> createMesh(const Vo3d::TMeshData& mshd) override
-    {
-        m_cuts.push_back(mshd);
-        return VoModelLoaderFull::createMesh(mshd);
-    }
+    bool loadFile(const std::string& sFile) { return m_ldr.readFile(sFile); }
+    bool readObjText(const std::string& s) { return m_ldr.readObjFull(s.data(), s.size()); }
+    bool readMtlText(const std::string& s) { return m_ldr.readMtlFull(s.data(), s.size()); }
+    const std::vector<Vo3d::TPartRead>& getModels() const { return m_ldr.getModels(); }
 };
 
 } // namespace votest

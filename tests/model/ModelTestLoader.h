@@ -1,5 +1,6 @@
-// Test helpers for the model readers: a loader that keeps a copy of every
-// sub-mesh it cuts (no graphics context needed), and file helpers.
+// Test helpers for the model readers: the strict reader with a copy of
+// every sub-mesh it cuts and of the faces behind them (no graphics context
+// needed), and file helpers.
 #pragma once
 
 #include "Vo3d/read/VoModelLoader.h"
@@ -16,45 +17,56 @@ namespace votest {
 using Vo3d::TMeshData;
 using Vo3d::VoModelLoader;
 
-class CTestLoader : public VoModelLoader {
+// Keeps what a reader cuts: each cut's sub-mesh, and every face as the
+// reader stored it before renumbering.
+class CCutLog {
 public:
-    using VoModelLoader::checkLoadTex;
-    using VoModelLoader::loadFileMtl;
-    using VoModelLoader::m_meshData;
-    using VoModelLoader::m_mtlLib;
-    using VoModelLoader::m_sPath;
-    using VoModelLoader::m_subMeshFaceStart;
-    using VoModelLoader::m_texLib;
-    using VoModelLoader::readMtl;
-    using VoModelLoader::readObj;
-
-    bool readObjText(const std::string& s) { return readObj(s.data(), s.size()); }
-    bool readMtlText(const std::string& s) { return readMtl(s.data(), s.size()); }
-
-    // The sub-mesh of every cut, in order.
     std::vector<TMeshData> m_cuts;
 
-    // Every face read so far as the reader stored it (before renumbering):
-    // those cut into models, then those still in the working mesh.
-    std::vector<TMeshData::TFaceIdx> allFaces() const
+    void watch(VoModelLoader& ldr)
+    {
+        ldr.m_onCut = [this](const TMeshData& working, const TMeshData& cut) {
+            m_cuts.push_back(cut);
+            const auto& f = working.m_faces.getAry();
+            m_cutFaces.insert(m_cutFaces.end(), f.begin(), f.end());
+        };
+    }
+    // The faces cut so far, then those still in the working mesh.
+    std::vector<TMeshData::TFaceIdx> allFaces(const TMeshData& working) const
     {
         std::vector<TMeshData::TFaceIdx> v = m_cutFaces;
-        const auto& rest = m_meshData.m_faces.getAry();
+        const auto& rest = working.m_faces.getAry();
         v.insert(v.end(), rest.begin(), rest.end());
         return v;
     }
 
-protected:
-    ctl::Sp<const Vo3d::VoMesh> createMesh(const TMeshData& mshd) override
-    {
-        m_cuts.push_back(mshd);
-        const auto& f = m_meshData.m_faces.getAry();
-        m_cutFaces.insert(m_cutFaces.end(), f.begin(), f.end());
-        return VoModelLoader::createMesh(mshd);
-    }
-
 private:
     std::vector<TMeshData::TFaceIdx> m_cutFaces;
+};
+
+// The strict reader and the log of its cuts, under the names the tests use.
+class CTestLoader {
+public:
+    CTestLoader() { m_log.watch(m_ldr); }
+
+    VoModelLoader m_ldr;
+    CCutLog m_log;
+    VoModelLoader::TCfg& m_cfg = m_ldr.m_cfg;
+    ctl::SpMap<VoModelLoader::TMtlItem>& m_mtlLib = m_ldr.m_mtlLib;
+    ctl::SpMap<Vo3d::TTexRead>& m_texLib = m_ldr.m_texLib;
+    std::string& m_sPath = m_ldr.m_sPath;
+    Vo3d::VoMeshData& m_meshData = m_ldr.m_meshData;
+    size_t& m_subMeshFaceStart = m_ldr.m_subMeshFaceStart;
+    std::vector<TMeshData>& m_cuts = m_log.m_cuts;
+
+    bool loadFile(const std::string& sFile) { return m_ldr.readFile(sFile); }
+    bool loadFileMtl(const std::string& sFile) { return m_ldr.loadFileMtl(sFile); }
+    ctl::Sp<Vo3d::TTexRead> checkLoadTex(const std::string& sFile) { return m_ldr.checkLoadTex(sFile); }
+    bool readObjText(const std::string& s) { return m_ldr.readObj(s.data(), s.size()); }
+    bool readMtlText(const std::string& s) { return m_ldr.readMtl(s.data(), s.size()); }
+    const std::vector<Vo3d::TPartRead>& getModels() const { return m_ldr.getModels(); }
+    const VoModelLoader::TModelInfo& getInfo() const { return m_ldr.getInfo(); }
+    std::vector<TMeshData::TFaceIdx> allFaces() const { return m_log.allFaces(m_ldr.m_meshData); }
 };
 
 // Folder for files a test writes (created by the build), with a trailing "/".

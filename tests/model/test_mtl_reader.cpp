@@ -111,7 +111,7 @@ TEST_F(MtlReader, TextureCacheKeyedByNameAsWritten)
     m_ldr.m_sPath = "/no/such/folder/";
     ASSERT_TRUE(m_ldr.readMtlText("newmtl a\nmap_Kd tex/wood.png\nnewmtl b\nmap_Kd tex/wood.png extra\n"
                                   "newmtl c\nmap_Kd ./tex/wood.png\n"));
-    const Sp<VoTexture> pTex = m_ldr.m_texLib.lookup("tex/wood.png");
+    const Sp<TTexRead> pTex = m_ldr.m_texLib.lookup("tex/wood.png");
     ASSERT_TRUE(pTex);
     EXPECT_EQ(pTex, item("a")->m_pTex);
     EXPECT_EQ(pTex, item("b")->m_pTex);
@@ -123,8 +123,10 @@ TEST_F(MtlReader, TextureCacheKeyedByNameAsWritten)
 TEST_F(MtlReader, MapWithoutFileName)
 {
     ASSERT_TRUE(m_ldr.readMtlText("newmtl a\nmap_Kd one.png\n\nmap_Kd\n"));
-    ASSERT_EQ(1u, m_log.lines().size());
-    EXPECT_EQ("ctl:ERROR:[Ln 4]Insufficient para num, got 1, expect 2\n", m_log.lines()[0]);
+    // The reader's one line; the others are the image reader's (one.png is
+    // decoded while the MTL text is read, and does not exist).
+    ASSERT_EQ(1u, m_log.count("[Ln ")) << m_log.text();
+    EXPECT_EQ(1u, m_log.count("ctl:ERROR:[Ln 4]Insufficient para num, got 1, expect 2\n"));
     EXPECT_EQ(m_ldr.m_texLib.lookup("one.png"), item("a")->m_pTex);
 }
 
@@ -147,12 +149,12 @@ TEST_F(MtlReader, MaterialCurrentAtTheCut)
                                                                "o B\nusemtl none\n" + K_face);
     ASSERT_TRUE(m_ldr.loadFile(sObj));
     ASSERT_EQ(2u, m_ldr.getModels().size());
-    const Sp<const VoModel> a = m_ldr.getModels()[0];
+    const TPartRead& a = m_ldr.getModels()[0];
     EXPECT_EQ(4u, m_ldr.m_cuts[0].m_faces.size());
-    EXPECT_EQ(item("blue")->m_pMat, a->getMaterial());
-    EXPECT_EQ(item("blue")->m_pTex, a->getTexture());
+    EXPECT_EQ(item("blue")->m_pMat, a.getMaterial());
+    EXPECT_EQ(item("blue")->m_pTex, a.getTexture());
     // An unknown name keeps the current item.
-    EXPECT_EQ(item("blue")->m_pMat, m_ldr.getModels()[1]->getMaterial());
+    EXPECT_EQ(item("blue")->m_pMat, m_ldr.getModels()[1].getMaterial());
     EXPECT_TRUE(m_log.lines().empty());
 }
 
@@ -167,10 +169,10 @@ TEST_F(MtlReader, SeveralLibrariesAndRedefinition)
                                                                 K_face);
     ASSERT_TRUE(m_ldr.loadFile(sObj));
     ASSERT_EQ(4u, m_ldr.getModels().size());
-    EXPECT_EQ(TColor(1, 0, 0, 1), m_ldr.getModels()[0]->getMaterial()->m_dfs);
-    EXPECT_EQ(TColor(1, 0, 0, 1), m_ldr.getModels()[1]->getMaterial()->m_dfs); // made before: keeps it
-    EXPECT_EQ(TColor(0, 0, 1, 1), m_ldr.getModels()[2]->getMaterial()->m_dfs);
-    EXPECT_EQ(TColor(0, 1, 0, 1), m_ldr.getModels()[3]->getMaterial()->m_dfs);
+    EXPECT_EQ(TColor(1, 0, 0, 1), m_ldr.getModels()[0].getMaterial()->m_dfs);
+    EXPECT_EQ(TColor(1, 0, 0, 1), m_ldr.getModels()[1].getMaterial()->m_dfs); // made before: keeps it
+    EXPECT_EQ(TColor(0, 0, 1, 1), m_ldr.getModels()[2].getMaterial()->m_dfs);
+    EXPECT_EQ(TColor(0, 1, 0, 1), m_ldr.getModels()[3].getMaterial()->m_dfs);
 }
 
 TEST_F(MtlReader, MissingLibraryStillLoads)
@@ -180,7 +182,7 @@ TEST_F(MtlReader, MissingLibraryStillLoads)
     ASSERT_EQ(1u, m_log.lines().size());
     EXPECT_EQ("ctl:ERROR:Fail to open file [" + votest::testOutDir() + "model_no_such.mtl]\n", m_log.lines()[0]);
     ASSERT_EQ(1u, m_ldr.getModels().size());
-    const VoMaterial& m = *m_ldr.getModels()[0]->getMaterial();
+    const VoMaterial& m = *m_ldr.getModels()[0].getMaterial();
     EXPECT_EQ(VoMaterial().m_dfs, m.m_dfs);
     EXPECT_EQ("", m.m_sName);
 }

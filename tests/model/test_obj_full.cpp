@@ -397,11 +397,11 @@ TEST_F(ObjFullFiles, EachUsemtlTakesEffectWhereItStands)
     const size_t nFaces[] = {2, 1, 1, 1};
     for (size_t i = 0; i < 4; i++) {
         EXPECT_EQ(sObj[i], m_ldr.m_cuts[i].m_sName);
-        EXPECT_EQ(sMat[i], models[i]->getMaterial()->m_sName);
+        EXPECT_EQ(sMat[i], models[i].getMaterial()->m_sName);
         EXPECT_EQ(nFaces[i], m_ldr.m_cuts[i].m_faces.size());
     }
-    EXPECT_EQ(TColor(1, 0, 0, 1), models[0]->getMaterial()->m_dfs);
-    EXPECT_EQ(models[0]->getMaterial(), models[2]->getMaterial());
+    EXPECT_EQ(TColor(1, 0, 0, 1), models[0].getMaterial()->m_dfs);
+    EXPECT_EQ(models[0].getMaterial(), models[2].getMaterial());
 }
 
 TEST_F(ObjFullFiles, MapKdOptionsAreSkippedAndTheNameIsTheRestOfTheLine)

@@ -287,7 +287,7 @@ TEST_F(ObjReader, UnknownMaterialKeepsCurrentSilently)
 {
     ASSERT_TRUE(read(K_tri + "usemtl nothing\nf 1/1/1 2/2/1 3/3/1\n"));
     ASSERT_EQ(1u, m_ldr.getModels().size());
-    EXPECT_TRUE(m_ldr.getModels()[0]->getMaterial() != nullptr);
+    EXPECT_TRUE(m_ldr.getModels()[0].getMaterial() != nullptr);
     EXPECT_TRUE(m_log.lines().empty());
 }
 

@@ -41,7 +41,7 @@ template <class T> ::testing::AssertionResult sameBits(const vector<T>& a, const
     return r;
 }
 
-string texNameOf(const CTestLoader& ldr, const Sp<const VoTexture>& p)
+string texNameOf(const CTestLoader& ldr, const Sp<const TTexRead>& p)
 {
     for (const auto& kv : ldr.m_texLib.all())
         if (kv.second == p)
@@ -58,11 +58,11 @@ void expectSameLoad(const CTestLoader& a, const CTestLoader& b)
         EXPECT_TRUE(sameMesh(a.m_cuts[i], b.m_cuts[i])) << "cut " << i;
     ASSERT_EQ(a.getModels().size(), b.getModels().size());
     for (size_t i = 0; i < a.getModels().size(); i++) {
-        const VoMaterial& ma = *a.getModels()[i]->getMaterial();
-        const VoMaterial& mb = *b.getModels()[i]->getMaterial();
+        const VoMaterial& ma = *a.getModels()[i].getMaterial();
+        const VoMaterial& mb = *b.getModels()[i].getMaterial();
         EXPECT_EQ(ma.m_sName, mb.m_sName) << "model " << i;
         EXPECT_EQ(0, std::memcmp(&ma.m_amb, &mb.m_amb, sizeof(TColor) * 4)) << "model " << i;
-        EXPECT_EQ(texNameOf(a, a.getModels()[i]->getTexture()), texNameOf(b, b.getModels()[i]->getTexture()));
+        EXPECT_EQ(texNameOf(a, a.getModels()[i].getTexture()), texNameOf(b, b.getModels()[i].getTexture()));
     }
     EXPECT_EQ(a.getInfo().m_N_face, b.getInfo().m_N_face);
     EXPECT_EQ(a.m_mtlLib.size(), b.m_mtlLib.size());
@@ -197,12 +197,13 @@ TEST_F(ObjThreaded, ReadErrorAndMissingFile)
     }
 }
 
-TEST(ObjThreadedCfg, DefaultFollowsEngineSetting)
+TEST(ObjThreadedCfg, ReaderAloneReadsOnOneThreadWhateverTheEngineSays)
 {
+    // Readers run without the engine (on any thread): the engine's setting
+    // reaches them only through VoModel::loadFile.
     Sp<VoEng> pEng = VoEng::getInstance();
-    EXPECT_FALSE(VoModelLoader().m_cfg.m_isThreaded);
     pEng->m_cfg.m_isLoadThreaded = true;
-    EXPECT_TRUE(VoModelLoader().m_cfg.m_isThreaded);
-    pEng->m_cfg.m_isLoadThreaded = false;
     EXPECT_FALSE(VoModelLoader().m_cfg.m_isThreaded);
+    EXPECT_EQ(0, VoModelLoader().m_cfg.m_decodeThreads);
+    pEng->m_cfg.m_isLoadThreaded = false;
 }

@@ -193,8 +193,22 @@ void expectSameMaterial(const TMaterial& a, const TMaterial& b, const string& sW
     EXPECT_EQ(0, std::memcmp(&a.m_topAlpha, &b.m_topAlpha, sizeof(float))) << sWhere;
 }
 
+// The lines of the model reader itself: those of the image reader (the
+// reader decodes the pictures the text names; none exists here) left out.
+vector<string> readerLines(const votest::LogCapture& log)
+{
+    vector<string> v;
+    for (const string& l : log.lines()) {
+        if (l.find("ctl:ERROR:Image format not supported for '") == 0)
+            v.pop_back(); // the "Fail to open file [...]" line before it is the image reader's too
+        else if (l.find(":Load VoImg ") == string::npos)
+            v.push_back(l);
+    }
+    return v;
+}
+
 // Image file name a texture was cached under; "" when it is not cached.
-string texNameOf(const CTestLoader& ldr, const Sp<const VoTexture>& p)
+string texNameOf(const CTestLoader& ldr, const Sp<const TTexRead>& p)
 {
     for (const auto& kv : ldr.m_texLib.all())
         if (kv.second == p)
@@ -232,10 +246,10 @@ void expectSameObjResult(const RefModelReader& ref, const CTestLoader& ldr)
         const votest::TRefCut& c = ref.m_cuts[i];
         EXPECT_EQ(c.m_sName, ldr.m_cuts[i].m_sName) << "cut " << i;
         EXPECT_EQ(c.m_faceNum, ldr.m_cuts[i].m_faces.size()) << "cut " << i;
-        const Sp<const VoModel> pModel = ldr.getModels()[i];
-        expectSameMaterial(c.m_mtl.m_mat, *pModel->getMaterial(), "cut " + std::to_string(i));
-        EXPECT_EQ(c.m_mtl.m_mat.m_sName, pModel->getMaterial()->m_sName);
-        EXPECT_EQ(c.m_mtl.m_sTex, texNameOf(ldr, pModel->getTexture())) << "cut " << i;
+        const TPartRead& part = ldr.getModels()[i];
+        expectSameMaterial(c.m_mtl.m_mat, *part.getMaterial(), "cut " + std::to_string(i));
+        EXPECT_EQ(c.m_mtl.m_mat.m_sName, part.getMaterial()->m_sName);
+        EXPECT_EQ(c.m_mtl.m_sTex, texNameOf(ldr, part.getTexture())) << "cut " << i;
         faceSum += c.m_faceNum;
     }
     EXPECT_EQ(faceSum, ldr.getInfo().m_N_face);
@@ -285,7 +299,7 @@ template <class F> void compareObjTexts(F cfg, int texts = 4000)
         {
             votest::LogCapture log;
             okLdr = ldr.readObjText(s);
-            logLdr = log.lines();
+            logLdr = readerLines(log);
         }
         SCOPED_TRACE("text:\n" + printable(s));
         EXPECT_EQ(okRef, okLdr);
@@ -331,7 +345,7 @@ TEST_F(ReaderDifferential, MtlTexts)
         {
             votest::LogCapture log;
             okLdr = ldr.readMtlText(s);
-            logLdr = log.lines();
+            logLdr = readerLines(log);
         }
         SCOPED_TRACE("text:\n" + printable(s));
         EXPECT_TRUE(okRef);

@@ -68,18 +68,18 @@ class VoModelLoaderFull : public VoModelLoader {
 public:
     VoModelLoaderFull();
 
-    // As VoModelLoader::loadFile, with the full reading.
-    bool loadFile(const string& sFile);
-
-protected:
-    bool loadFileObjFull(const string& sFile);
-    // OBJ text already in memory, read as loadFileObjFull reads a file.
+    // As VoModelLoader::readFile, with the full reading.
+    bool readFile(const string& sFile) override;
+    // OBJ or MTL text already in memory, read as readFile reads a file.
     bool readObjFull(const char* pText, size_t nText);
-    bool readObjFullLines(CLineReader& rd);
+    bool readMtlFull(const char* pText, size_t nText);
     // An MTL file (full path) into m_mtlLib; false only when it cannot be
     // opened or read.
     bool loadFileMtlFull(const string& sFile);
-    bool readMtlFull(const char* pText, size_t nText);
+
+protected:
+    bool loadFileObjFull(const string& sFile);
+    bool readObjFullLines(CLineReader& rd);
     bool readMtlFullLines(CLineReader& rd);
     // The name, relative to m_sPath, under which a file named in a model
     // file opens: as written, with "\" as "/", or its bare name; as written
@@ -132,7 +132,7 @@ private:
     bool m_isOK = true;
     bool m_hasWarnedLnPt = false;
     string m_sObj;
-    Sp<TMtlItem> m_pCurMtl;
+    Sp<TMtlItem> m_pUseMtl; // the material of the faces that follow
     Sp<TMtlItem> m_pDfltMtl; // what an undefined material name draws with
     size_t m_smoothGroup = 0;
     std::vector<TPart> m_parts;

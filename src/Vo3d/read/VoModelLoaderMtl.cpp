@@ -1,6 +1,7 @@
 // MTL material reader and texture cache of VoModelLoader.
 #include "VoModelLoader.h"
 #include "VoModelLoaderMtlKeys.h"
+#include "VoTexDecoder.h"
 
 namespace Vo3d {
 
@@ -13,7 +14,9 @@ bool VoModelLoader::loadFileMtl(const string& sFile)
 bool VoModelLoader::readMtl(const char* pText, size_t nText)
 {
     CLineReader rd(pText, nText);
-    return readMtlLines(rd);
+    const bool isOK = readMtlLines(rd);
+    finishTextures();
+    return isOK;
 }
 
 bool VoModelLoader::readMtlLines(CLineReader& rd)
@@ -59,13 +62,16 @@ void VoModelLoader::newMtl(const string& sName, Sp<TMtlItem>& pMtl, Sp<VoMateria
         m_mtlLib.store(sName, pMtl);
 }
 
-Sp<VoTexture> VoModelLoader::checkLoadTex(const string& sFile)
+Sp<TTexRead> VoModelLoader::checkLoadTex(const string& sFile)
 {
-    Sp<VoTexture> p = m_texLib.lookup(sFile);
+    Sp<TTexRead> p = m_texLib.lookup(sFile);
     if (p)
         return p;
-    p = makeSp<VoTexture>(m_sPath + sFile);
+    p = makeSp<TTexRead>();
+    p->m_sFile = m_sPath + sFile;
     m_texLib.store(sFile, p);
+    m_texs.push_back(p);
+    texDecoder().add(p);
     return p;
 }
 

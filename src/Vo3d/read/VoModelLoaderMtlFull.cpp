@@ -88,7 +88,9 @@ bool VoModelLoaderFull::loadFileMtlFull(const string& sFile)
 bool VoModelLoaderFull::readMtlFull(const char* pText, size_t nText)
 {
     CLineReader rd(pText, nText);
-    return readMtlFullLines(rd);
+    const bool isOK = readMtlFullLines(rd);
+    finishTextures();
+    return isOK;
 }
 
 bool VoModelLoaderFull::readMtlFullLines(CLineReader& rd)

@@ -1,8 +1,9 @@
-// OBJ model reader: VoModelLoader's OBJ part and VoModel::loadFile.
+// OBJ model reader: VoModelLoader's OBJ part.
 #include "VoModelLoader.h"
 #include "VoModelLoaderText.h"
 #include "VoObjLineParser.h"
 #include "VoObjReadPipe.h"
+#include "VoTexDecoder.h"
 
 #include <algorithm>
 
@@ -26,22 +27,25 @@ private:
 //--------------------------------------------------------------------------
 // VoModelLoader
 //--------------------------------------------------------------------------
-VoModelLoader::TMtlItem::TMtlItem() : m_pMat(makeSp<VoMaterial>()), m_pTex(makeSp<VoTexture>()) {}
-
-VoModelLoader::TCfg::TCfg() : m_isThreaded(VoEng::getInstance()->m_cfg.m_isLoadThreaded) {}
+TMtlRead::TMtlRead() : m_pMat(makeSp<VoMaterial>()), m_pTex(makeSp<TTexRead>()) {}
 
 VoModelLoader::VoModelLoader() : m_subMeshFaceStart(0) {}
 
-bool VoModelLoader::loadFile(const string& sFile)
+VoModelLoader::~VoModelLoader() {}
+
+bool VoModelLoader::readFile(const string& sFile)
 {
     m_sPath = sFilePath(sFile);
-    return loadFileObj(sFile);
+    const bool isOK = loadFileObj(sFile);
+    finishTextures();
+    return isOK;
 }
 
 bool VoModelLoader::loadFileObj(const string& sFile)
 {
     return readTextFileLines(
-        sFile, [this](size_t n) { reserveFor(n); }, [this](CLineReader& rd) { return readObjLines(rd); });
+        sFile, [this](size_t n) { reserveFor(n); }, [this](CLineReader& rd) { return readObjLines(rd); },
+        m_pProgress);
 }
 
 void VoModelLoader::reserveFor(size_t nBytes)
@@ -62,7 +66,9 @@ void VoModelLoader::reserveFor(size_t nBytes)
 bool VoModelLoader::readObj(const char* pText, size_t nText)
 {
     CLineReader rd(pText, nText);
-    return readObjLines(rd);
+    const bool isOK = readObjLines(rd);
+    finishTextures();
+    return isOK;
 }
 
 bool VoModelLoader::chkParaNum(size_t lnCnt, size_t paraNum, size_t paraNumExp)
@@ -83,9 +89,9 @@ bool VoModelLoader::readObjLines(CLineReader& rd)
         CObjDirectSink sink(*this);
         r = parseObjLines(rd, sink, SIZE_MAX, isOK);
     }
-    if (r == K_objRead_stop)
-        return false; // models cut before stay; the faces since are dropped
-    createAddModel(m_sNameMesh, *m_pCurMtl);
+    if (r == K_objRead_stop || rd.isCancelled() || (m_pProgress && m_pProgress->isCancelled()))
+        return false; // parts cut before stay; the faces since are dropped
+    createAddModel(m_sNameMesh, m_pCurMtl);
     return isOK;
 }
 
@@ -100,14 +106,12 @@ void VoModelLoader::objUseMtl(const string& sName)
 
 void VoModelLoader::objObject(const string& sName)
 {
-    createAddModel(m_sNameMesh, *m_pCurMtl);
+    createAddModel(m_sNameMesh, m_pCurMtl);
     if (!sName.empty())
         m_sNameMesh = sName;
 }
 
-Sp<const VoMesh> VoModelLoader::createMesh(const TMeshData& mshd) { return makeSp<VoMesh>(mshd); }
-
-void VoModelLoader::createAddModel(const string& sName, const TMtlItem& mtl)
+void VoModelLoader::createAddModel(const string& sName, const Sp<const TMtlItem>& pMtl)
 {
     // The working mesh holds only the faces since the last cut, so a cut
     // touches nothing but its own faces and the memory for faces is reused.
@@ -115,37 +119,29 @@ void VoModelLoader::createAddModel(const string& sName, const TMtlItem& mtl)
     const size_t curFaceNum = m_subMeshFaceStart + faceNum;
     if (curFaceNum == 0)
         return;
-    // A fresh mesh carrying only the name; its arrays keep their memory
-    // from one cut to the next.
-    m_subMesh.m_sName = sName;
-    m_subMesh.m_verts.clear();
-    m_subMesh.m_texCords.clear();
-    m_subMesh.m_normals.clear();
-    m_subMesh.m_faces.clear();
-    m_meshData.getSubMesh(m_subMesh, 0, faceNum);
-    Sp<VoModel> pModel = makeSp<VoModel>();
-    pModel->setMesh(createMesh(m_subMesh));
-    pModel->setMaterial(mtl.m_pMat);
-    pModel->setTexture(mtl.m_pTex);
-    m_models.add(pModel);
+    TPartRead part;
+    part.m_mesh.m_sName = sName;
+    part.m_pMtl = pMtl;
+    m_meshData.getSubMesh(part.m_mesh, 0, faceNum);
+    if (m_onCut)
+        m_onCut(m_meshData, part.m_mesh);
+    m_models.push_back(std::move(part));
     m_meshData.m_faces.clear();
     m_subMeshFaceStart = curFaceNum;
     m_info.m_N_face += faceNum;
 }
 
-//--------------------------------------------------------------------------
-// VoModel's file constructor and reader
-//--------------------------------------------------------------------------
-VoModel::VoModel(const string& sFile) : VoModel() { loadFile(sFile); }
-
-bool VoModel::loadFile(const string& sFile)
+CTexDecoder& VoModelLoader::texDecoder()
 {
-    VoModelLoader loader;
-    const bool isOK = loader.loadFile(sFile);
-    for (const auto& p : loader.getModels().all())
-        m_childModels.add(p);
-    m_sName = sFileNoPath(sFile);
-    return isOK;
+    if (!m_pTexDecoder)
+        m_pTexDecoder.reset(new CTexDecoder(m_cfg.m_decodeThreads, m_pProgress));
+    return *m_pTexDecoder;
+}
+
+void VoModelLoader::finishTextures()
+{
+    if (m_pTexDecoder)
+        m_pTexDecoder->finish();
 }
 
 } // namespace Vo3d

@@ -1,4 +1,4 @@
-// Full OBJ reader (see VoModelLoaderFull.h) and VoModel's mode dispatch.
+// Full OBJ reader (see VoModelLoaderFull.h).
 #include "VoModelLoaderFull.h"
 
 #include <glm/geometric.hpp>
@@ -93,24 +93,29 @@ TVec3 unitOr(const TVec3& v, const TVec3& dflt)
 
 } // namespace
 
-VoModelLoaderFull::VoModelLoaderFull() : m_pCurMtl(makeSp<TMtlItem>()), m_pDfltMtl(m_pCurMtl) {}
+VoModelLoaderFull::VoModelLoaderFull() : m_pUseMtl(makeSp<TMtlItem>()), m_pDfltMtl(m_pUseMtl) {}
 
-bool VoModelLoaderFull::loadFile(const string& sFile)
+bool VoModelLoaderFull::readFile(const string& sFile)
 {
     m_sPath = sFilePath(sFile);
-    return loadFileObjFull(sFile);
+    const bool isOK = loadFileObjFull(sFile);
+    finishTextures();
+    return isOK;
 }
 
 bool VoModelLoaderFull::loadFileObjFull(const string& sFile)
 {
     return readTextFileLines(
-        sFile, [this](size_t n) { reserveFor(n); }, [this](CLineReader& rd) { return readObjFullLines(rd); });
+        sFile, [this](size_t n) { reserveFor(n); }, [this](CLineReader& rd) { return readObjFullLines(rd); },
+        m_pProgress);
 }
 
 bool VoModelLoaderFull::readObjFull(const char* pText, size_t nText)
 {
     CLineReader rd(pText, nText);
-    return readObjFullLines(rd);
+    const bool isOK = readObjFullLines(rd);
+    finishTextures();
+    return isOK;
 }
 
 bool VoModelLoaderFull::readObjFullLines(CLineReader& rd)
@@ -344,9 +349,9 @@ void VoModelLoaderFull::useMtl(size_t lnCnt, const string& sName)
         logWarn(lnPrefix(lnCnt) + "Material '" + sName + "' not defined, the default material is used");
         p = m_pDfltMtl;
     }
-    if (p != m_pCurMtl)
+    if (p != m_pUseMtl)
         m_curPart = SIZE_MAX;
-    m_pCurMtl = p;
+    m_pUseMtl = p;
 }
 
 void VoModelLoaderFull::loadMtlLibs(const char* p, const char* e)
@@ -369,13 +374,13 @@ VoModelLoaderFull::TPart& VoModelLoaderFull::curPart()
     if (m_curPart != SIZE_MAX)
         return m_parts[m_curPart];
     for (size_t i = m_objPartStart; i < m_parts.size(); i++) {
-        if (m_parts[i].m_pMtl == m_pCurMtl) {
+        if (m_parts[i].m_pMtl == m_pUseMtl) {
             m_curPart = i;
             return m_parts[i];
         }
     }
     m_curPart = m_parts.size();
-    m_parts.push_back(TPart{m_sObj, m_pCurMtl, {}});
+    m_parts.push_back(TPart{m_sObj, m_pUseMtl, {}});
     return m_parts.back();
 }
 
@@ -398,26 +403,9 @@ void VoModelLoaderFull::finish()
             }
         }
         m_meshData.m_faces.getAry().swap(part.m_tris);
-        createAddModel(part.m_sObj, *part.m_pMtl);
+        createAddModel(part.m_sObj, part.m_pMtl);
         std::vector<TMeshData::TFaceIdx>().swap(part.m_tris);
     }
-}
-
-//--------------------------------------------------------------------------
-// VoModel's reading modes
-//--------------------------------------------------------------------------
-VoModel::VoModel(const string& sFile, TObjMode mode) : VoModel() { loadFile(sFile, mode); }
-
-bool VoModel::loadFile(const string& sFile, TObjMode mode)
-{
-    if (mode == TObjMode::Strict)
-        return loadFile(sFile);
-    VoModelLoaderFull loader;
-    const bool isOK = loader.loadFile(sFile);
-    for (const auto& p : loader.getModels().all())
-        m_childModels.add(p);
-    m_sName = sFileNoPath(sFile);
-    return isOK;
 }
 
 } // namespace Vo3d

@@ -42,6 +42,14 @@ bool CLineReader::refill()
     m_p = m_pBuf.get();
     m_end = m_p + tail + n;
     m_hasFailed = m_hasFailed || m_pFile->hasError();
+    if (m_pProgress) {
+        m_pProgress->addDone(n);
+        if (!m_pProgress->poll()) {
+            m_isCancelled = m_hasFailed = true;
+            m_end = m_p; // nothing more: not even the rest of this block
+            return false;
+        }
+    }
     return n > 0;
 }
 

@@ -12,6 +12,8 @@
 
 #include "VoNumScan.h"
 
+#include "VoReadProgress.h"
+
 #include "ctl/ctlFileIn.h"
 
 #include <Vo3d.h>
@@ -32,7 +34,9 @@ namespace Vo3d {
 class CLineReader {
 public:
     CLineReader(const char* p, size_t n) : m_p(p), m_end(p + n) {}
-    explicit CLineReader(ctl::CFileIn& file) : m_pFile(&file) {}
+    // pProgress (may be null) is told of every block read; when it reports
+    // a cancel, the text ends there (hasFailed() and isCancelled()).
+    explicit CLineReader(ctl::CFileIn& file, CReadProgress* pProgress = nullptr) : m_pFile(&file), m_pProgress(pProgress) {}
 
     // Moves to the next line; false when the text is used up.
     bool next()
@@ -62,6 +66,7 @@ public:
     const char* lnEnd() const { return m_lnEnd; }
     size_t lnCnt() const { return m_lnCnt; }
     bool hasFailed() const { return m_hasFailed; }
+    bool isCancelled() const { return m_isCancelled; }
 
     // The text read but not yet taken as lines: [unread(), unreadEnd()).
     // A caller that finds the "\n" of the next line there itself may take
@@ -83,6 +88,8 @@ private:
     bool refill();
 
     ctl::CFileIn* m_pFile = nullptr;
+    CReadProgress* m_pProgress = nullptr;
+    bool m_isCancelled = false;
     std::unique_ptr<char[]> m_pBuf;
     size_t m_cap = 0;
     const char* m_p = nullptr;
@@ -101,8 +108,10 @@ void logFileReadErr(const string& sFile);
 // Opens sFile, calls prepare(file size) and hands its lines to read
 // (bool(CLineReader&)). A file that does not open is logged and gives false;
 // one that cannot be read to its end is logged after read returns. Else
-// what read returns.
-template <class FPrepare, class FRead> bool readTextFileLines(const string& sFile, FPrepare prepare, FRead read)
+// what read returns. With pProgress the file's size counts as work to do,
+// each block read as work done; a cancel there ends the text quietly.
+template <class FPrepare, class FRead>
+bool readTextFileLines(const string& sFile, FPrepare prepare, FRead read, CReadProgress* pProgress = nullptr)
 {
     ctl::CFileIn file;
     if (!file.open(sFile)) {
@@ -110,11 +119,14 @@ template <class FPrepare, class FRead> bool readTextFileLines(const string& sFil
         return false;
     }
     prepare(file.size());
-    CLineReader rd(file);
+    if (pProgress)
+        pProgress->addTotal(file.size());
+    CLineReader rd(file, pProgress);
     const bool isOK = read(rd);
-    if (rd.hasFailed())
+    const bool isCancelled = pProgress && pProgress->isCancelled();
+    if (rd.hasFailed() && !isCancelled)
         logFileReadErr(sFile);
-    return isOK;
+    return isOK && !isCancelled;
 }
 
 //--------------------------------------------------------------------------

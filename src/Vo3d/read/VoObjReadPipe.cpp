@@ -3,6 +3,7 @@
 #include "VoObjReadPipe.h"
 
 #include "VoModelLoader.h"
+#include "VoReadProgress.h"
 
 #include <condition_variable>
 #include <deque>
@@ -212,6 +213,11 @@ bool CObjReadPipe::run(VoModelLoader& ldr, CLineReader& rd, bool& isOK, TE_objRe
         r = p->m_result;
         if (r != K_objRead_pause)
             break;
+        // The worker reads the file: progress is reported from here.
+        if (ldr.m_pProgress && !ldr.m_pProgress->poll()) {
+            r = K_objRead_stop;
+            break;
+        }
     }
     q.cancel(); // the worker has ended or is about to: nothing more is read
     worker.join();

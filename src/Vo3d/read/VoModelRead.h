@@ -1,0 +1,38 @@
+// What reading a model file gives before any device object exists: meshes,
+// materials and decoded pictures, made on any thread without the engine.
+// VoModelFile::build turns it into models on the GL thread.
+#pragma once
+
+#include <Vo3d.h>
+
+#include <vector>
+
+namespace Vo3d {
+
+// A texture a material names: its file and the decoded picture.
+struct TTexRead {
+    // The file as opened (the model file's folder + the name); empty for the
+    // engine's default white texture.
+    string m_sFile;
+    VoImg m_img;
+    bool m_isDecoded = false; // false: did not load (the texture draws white)
+    bool isDefault() const { return m_sFile.empty(); }
+};
+
+// What a "usemtl" line selects: a material and its diffuse texture.
+struct TMtlRead {
+    Sp<const VoMaterial> m_pMat;
+    Sp<TTexRead> m_pTex;
+    TMtlRead(); // a default material and the default white texture
+};
+
+// One child model: its compact mesh (named after its object) and the
+// material current at its cut.
+struct TPartRead {
+    VoMeshData m_mesh;
+    Sp<const TMtlRead> m_pMtl;
+    Sp<const VoMaterial> getMaterial() const { return m_pMtl->m_pMat; }
+    Sp<const TTexRead> getTexture() const { return m_pMtl->m_pTex; }
+};
+
+} // namespace Vo3d
