@@ -231,8 +231,8 @@ public:
     // Reads the OBJ file, its MTL files and decodes every image they name,
     // on the calling thread (any thread, no engine needed, no GL call).
     // onProgress (may be empty) gets the fraction done, 0..1, growing, at
-    // most about 100 times, on the calling thread; returning false cancels
-    // the reading: read then returns false and logs
+    // most about 100 times, on the calling thread; returning false before
+    // the final 1 cancels the reading: read then returns false and logs
     // "VoModelFile::read() cancelled [" + sFile + "]". Otherwise the result
     // is loadFile's. A new read replaces what an earlier one read.
     bool read(const string& sFile);

@@ -31,6 +31,7 @@ bool VoModelFile::readWith(const string& sFile, const TCfg& cfg, bool isPipe, st
     const bool isOK = m_pLoader->readFile(sFile);
     m_pLoader->setProgress(nullptr);
     if (progress.isCancelled()) {
+        m_pLoader.reset(); // nothing half-read is built
         logInfo("VoModelFile::read() cancelled [" + sFile + "]");
         return false;
     }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <iostream>
+#include <mutex>
 
 namespace ctl {
 
@@ -11,18 +12,36 @@ namespace {
 // Constant-initialised (constexpr constructor), so it is the valid current
 // sink before any dynamic initialiser of the library runs.
 LogHandler l_dflt_logHandler;
+
+// Lines may come from several threads (models read on workers): they reach
+// the sink one at a time, and the sink is not swapped under a line.
+// Recursive, so that a sink may log itself; made on first use and never
+// destroyed, so that it exists for static initialisers and destructors
+// that log.
+std::recursive_mutex& logMutex()
+{
+    static std::recursive_mutex* const s_pMtx = new std::recursive_mutex();
+    return *s_pMtx;
+}
 } // namespace
 
 LogHandler* LogHandler::m_pLogHandler = &l_dflt_logHandler;
 
-LogHandler* LogHandler::getCurHandler() { return m_pLogHandler; }
+LogHandler* LogHandler::getCurHandler()
+{
+    std::lock_guard<std::recursive_mutex> lk(logMutex());
+    return m_pLogHandler;
+}
 
 void LogHandler::setCurHandler(LogHandler* p)
 {
     // A null sink would leave the next log call without a target: ignore it.
     if (p == nullptr)
         return;
-    m_pLogHandler = p;
+    {
+        std::lock_guard<std::recursive_mutex> lk(logMutex());
+        m_pLogHandler = p;
+    }
     logDbg("LogHandler set to [0x" + v2hex(reinterpret_cast<std::uintptr_t>(p)) + "]");
 }
 
@@ -52,7 +71,11 @@ string LogHelper::getLvlName(TE_logLevel lvl) const
     return "";
 }
 
-void logMsg(TE_logLevel lvl, const string& sMsg) { LogHandler::getCurHandler()->logMsg(lvl, sMsg); }
+void logMsg(TE_logLevel lvl, const string& sMsg)
+{
+    std::lock_guard<std::recursive_mutex> lk(logMutex());
+    LogHandler::getCurHandler()->logMsg(lvl, sMsg);
+}
 
 void logFileErr(const string& sFile) { logErr("Fail to open file [" + sFile + "]"); }
 

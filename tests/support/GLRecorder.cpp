@@ -24,6 +24,7 @@ std::atomic<bool> l_isActive{false};
 std::atomic<std::thread::id> l_thread{};
 std::mutex l_mutex;
 std::vector<GLCall> l_calls;
+std::vector<std::string> l_otherCalls; // names of calls from other threads
 
 template <class F> F realFunc(const char* sName)
 {
@@ -33,10 +34,17 @@ template <class F> F realFunc(const char* sName)
     return f;
 }
 
-// Whether calls of this thread belong to the record.
-bool isRecorded()
+// Whether calls of this thread belong to the record; a call of another
+// thread while recording is noted by name.
+bool isRecorded(const char* sName)
 {
-    return l_isActive.load() && std::this_thread::get_id() == l_thread.load();
+    if (!l_isActive.load())
+        return false;
+    if (std::this_thread::get_id() == l_thread.load())
+        return true;
+    std::lock_guard<std::mutex> lock(l_mutex);
+    l_otherCalls.push_back(sName);
+    return false;
 }
 
 template <class T> GLArg toArg(T v)
@@ -158,11 +166,11 @@ template <class R, class... P, class... A> R forward(const char* sName, R (*real
     if constexpr (std::is_void<R>::value) {
         if (real)
             real(a...);
-        if (isRecorded())
+        if (isRecorded(sName))
             record(sName, 0, a...);
     } else {
         R r = real ? real(a...) : R();
-        if (isRecorded())
+        if (isRecorded(sName))
             record(sName, retToInt(r), a...);
         return r;
     }
@@ -202,6 +210,7 @@ void GLRecorder::start()
     }
     std::lock_guard<std::mutex> lock(detail::l_mutex);
     detail::l_calls.clear();
+    detail::l_otherCalls.clear();
     detail::l_thread = std::this_thread::get_id();
     detail::l_isActive = true;
 }
@@ -218,6 +227,12 @@ void GLRecorder::clear()
 {
     std::lock_guard<std::mutex> lock(detail::l_mutex);
     detail::l_calls.clear();
+}
+
+std::vector<std::string> GLRecorder::otherThreadCalls()
+{
+    std::lock_guard<std::mutex> lock(detail::l_mutex);
+    return detail::l_otherCalls;
 }
 
 std::vector<GLCall> GLRecorder::calls()

@@ -59,6 +59,8 @@ public:
     static bool isActive();
     static void clear();
     static std::vector<GLCall> calls();
+    // Names of the GL calls other threads made while recording, in order.
+    static std::vector<std::string> otherThreadCalls();
 };
 
 // Starts recording on construction and stops on destruction; a copy of the
