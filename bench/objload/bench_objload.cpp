@@ -6,7 +6,7 @@
 // Writes objload_752k.obj and objload_752k.mtl to the build folder (unless
 // the OBJ file is already there): 74 tori, 752,104 "v/t/n" triangles, about
 // 80 MB, no textures. Then measures, in MB/s of the OBJ file:
-//   - VoEng_load: VoModelLoader::loadFile as VoModel::loadFile runs it, with
+//   - VoEng_load: VoModelLoader::readFile as VoModel::loadFile runs it, with
 //     OBJ and MTL parsing, one sub-mesh per object and its GPU-ready
 //     interleaved vertex and index buffers (CMeshAdpStd::packMesh); the
 //     upload is left out (no graphics context);
@@ -35,8 +35,8 @@
 //
 // --vo_profile=KIND[:N] only runs N (default 10) loads of one kind (parse,
 // gl, gl2t, tiny), for a profiler.
+#include "BenchObjFile.h"
 #include "Vo3d/read/VoModelLoader.h"
-#include "VoObjWriter.h"
 
 #include <core/VoRenderAdpStd.h>
 
@@ -69,33 +69,9 @@ namespace {
 const std::string K_sDir = VOBENCH_OUT_DIR;
 const std::string K_sObj = K_sDir + "objload_752k.obj";
 const char* const K_sMtlName = "objload_752k.mtl";
-const int K_objNum = 74;
+using vobench::K_objNum;
 
 size_t l_fileSize = 0;
-
-//--------------------------------------------------------------------------
-// The test file: K_objNum tori of 4,000 to 16,200 triangles each, "v", "vt"
-// and "vn" lines with six decimals, "v/t/n" faces, four materials.
-//--------------------------------------------------------------------------
-std::string makeObjText()
-{
-    std::string s;
-    s.reserve(96u << 20);
-    voasset::CObjWriter w(s);
-    w.line("# VoEng OBJ loading benchmark");
-    w.mtllib(K_sMtlName);
-    unsigned seed = 12345;
-    for (int k = 0; k < K_objNum; k++) {
-        seed = seed * 1103515245u + 12345u;
-        const int trians = 4000 + (int)((seed >> 8) % 12201); // 4,000 .. 16,200
-        const int nv = 40 + (int)((seed >> 4) % 61);
-        const int nu = trians / (2 * nv);
-        w.object("part_" + std::to_string(k));
-        w.usemtl("mat_" + std::to_string(k % 4));
-        w.torus(1.0f + 0.1f * (float)(k % 7), 0.3f, nu, nv, (float)(k % 8) * 3.0f, (float)(k / 8) * 3.0f, 0.0f);
-    }
-    return s;
-}
 
 std::string makeMtlText()
 {
@@ -123,7 +99,7 @@ bool prepareFiles()
     l_fileSize = fileSize(K_sObj);
     if (l_fileSize > 0)
         return true;
-    const std::string sObj = makeObjText();
+    const std::string sObj = vobench::makeObjText(K_sMtlName, 4);
     if (!ctl::s2file(K_sObj, sObj) || !ctl::s2file(K_sDir + K_sMtlName, makeMtlText()))
         return false;
     l_fileSize = sObj.size();
@@ -131,29 +107,22 @@ bool prepareFiles()
 }
 
 //--------------------------------------------------------------------------
-// The engine's reader, with packing in place of the device mesh.
-//--------------------------------------------------------------------------
-class CPackLoader : public VoModelLoader {
-public:
-    size_t m_packedBytes = 0;
-
-protected:
-    Sp<const VoMesh> createMesh(const TMeshData& mshd) override
-    {
-        CMeshAdpStd::TPacked packed;
-        if (CMeshAdpStd::packMesh(mshd, true, packed))
-            m_packedBytes += packed.vertBytes() + packed.idxBytes();
-        benchmark::DoNotOptimize(packed.m_pVerts.get());
-        return makeSp<VoMesh>();
-    }
-};
-
 // One load by each reader; the number of models (shapes) made, 0 on failure.
+//--------------------------------------------------------------------------
+// The engine's reader, each cut also packed into the GPU-ready buffers the
+// device mesh would be made of.
 size_t loadOurs()
 {
-    CPackLoader ldr;
-    const bool isOK = ldr.loadFile(K_sObj);
-    benchmark::DoNotOptimize(ldr.m_packedBytes);
+    VoModelLoader ldr;
+    size_t packedBytes = 0;
+    ldr.m_onCut = [&](const TMeshData&, const TMeshData& cut) {
+        CMeshAdpStd::TPacked packed;
+        if (CMeshAdpStd::packMesh(cut, true, packed))
+            packedBytes += packed.vertBytes() + packed.idxBytes();
+        benchmark::DoNotOptimize(packed.m_pVerts.get());
+    };
+    const bool isOK = ldr.readFile(K_sObj);
+    benchmark::DoNotOptimize(packedBytes);
     return isOK ? ldr.getModels().size() : 0;
 }
 

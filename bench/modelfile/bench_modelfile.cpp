@@ -1,0 +1,312 @@
+// A textured model loaded as the user waits for it, side by side in one run:
+//   - loadFile: VoModel::loadFile (full mode) on the GL thread;
+//   - read_build_1T / _2T: VoModelFile::read (full mode, 1 and 2 threads)
+//     on a worker thread while the GL thread waits, then build() on the GL
+//     thread;
+//   - peer: what a user would write without the engine: tinyobjloader's
+//     LoadObj, then lodepng / stb_image for each texture, then the uploads
+//     (one interleaved vertex buffer per shape, one texture per picture).
+// Every kind runs through glFinish and the release of what it made. The
+// model: the generated 80 MB OBJ file (74 tori, 752k triangles) whose MTL
+// names 8 textures of 2048 x 2048, four PNG and four JPEG (written to the
+// build folder on the first run). Rounds (--vo_rounds, default 5) run each
+// kind once, in rotating order; the medians of wall time, of the GL
+// thread's busy time and its share of the whole, and the ratio to the peer
+// are printed, with the load average before and after.
+#include "BenchObjFile.h"
+
+#include "VoHostEGL.h"
+
+#include <Vo3d.h>
+
+#include <GLES2/gl2.h>
+#include <lodepng.h>
+#include <tiny_obj_loader.h>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBIW_STATIC
+#include <stb/stb_image_write.h>
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_JPEG
+#include <stb/stb_image.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Vo3d;
+
+namespace {
+
+const std::string K_sDir = VOBENCH_OUT_DIR;
+const std::string K_sObj = K_sDir + "modelfile_752k.obj";
+const char* const K_sMtlName = "modelfile_752k.mtl";
+const int K_texNum = 8;
+const int K_texSide = 2048;
+
+std::string texName(int i) { return "modelfile_tex" + std::to_string(i) + (i % 2 ? ".jpg" : ".png"); }
+
+bool exists(const std::string& sFile)
+{
+    struct stat st;
+    return ::stat(sFile.c_str(), &st) == 0;
+}
+
+// A picture with detail everywhere (a flat one would compress to nothing).
+std::vector<unsigned char> texPixels(int k)
+{
+    std::vector<unsigned char> px((size_t)K_texSide * K_texSide * 4);
+    unsigned seed = 777u + (unsigned)k;
+    for (int y = 0; y < K_texSide; y++) {
+        for (int x = 0; x < K_texSide; x++) {
+            seed = seed * 1664525u + 1013904223u;
+            unsigned char* p = &px[((size_t)y * K_texSide + (size_t)x) * 4];
+            const float f = 0.5f + 0.5f * std::sin((float)(x * (k + 1)) * 0.01f + (float)y * 0.013f);
+            p[0] = (unsigned char)(f * 200.0f) + (unsigned char)(seed >> 28);
+            p[1] = (unsigned char)((x ^ y) & 0xFF);
+            p[2] = (unsigned char)((float)y / K_texSide * 255.0f);
+            p[3] = 255;
+        }
+    }
+    return px;
+}
+
+bool prepareFiles()
+{
+    if (!exists(K_sObj)) {
+        std::string sMtl;
+        for (int i = 0; i < K_texNum; i++) {
+            voasset::TMtlDesc m;
+            m.m_sName = "mat_" + std::to_string(i);
+            m.m_sMapKd = texName(i);
+            voasset::appendMtl(sMtl, m);
+        }
+        if (!ctl::s2file(K_sDir + K_sMtlName, sMtl) || !ctl::s2file(K_sObj, vobench::makeObjText(K_sMtlName, K_texNum)))
+            return false;
+    }
+    for (int i = 0; i < K_texNum; i++) {
+        const std::string sFile = K_sDir + texName(i);
+        if (exists(sFile))
+            continue;
+        const std::vector<unsigned char> px = texPixels(i);
+        const bool isOK = i % 2 ? stbi_write_jpg(sFile.c_str(), K_texSide, K_texSide, 4, px.data(), 90) != 0
+                                : lodepng::encode(sFile, px, K_texSide, K_texSide) == 0;
+        if (!isOK)
+            return false;
+    }
+    return true;
+}
+
+double now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// One load: wall time and the GL thread's busy part of it.
+struct TTimes {
+    double m_wall = 0;
+    double m_gl = 0;
+    bool m_isOK = false;
+};
+
+TTimes loadFileKind()
+{
+    TTimes t;
+    const double t0 = now();
+    {
+        VoModel m;
+        m.loadFile(K_sObj, VoModel::TObjMode::Full);
+        glFinish();
+        t.m_isOK = m.getChildModels().size() == (size_t)vobench::K_objNum;
+    }
+    glFinish();
+    t.m_wall = t.m_gl = now() - t0;
+    return t;
+}
+
+template <int THREADS> TTimes readBuildKind()
+{
+    TTimes t;
+    const double t0 = now();
+    VoModelFile file;
+    bool isRead = false;
+    std::thread worker([&] {
+        VoModelFile::TCfg cfg;
+        cfg.m_mode = VoModel::TObjMode::Full;
+        cfg.m_threads = THREADS;
+        isRead = file.read(K_sObj, cfg);
+    });
+    worker.join(); // a real app draws frames meanwhile
+    const double t1 = now();
+    {
+        Sp<VoModel> pModel = file.build();
+        glFinish();
+        t.m_isOK = isRead && pModel->getChildModels().size() == (size_t)vobench::K_objNum;
+    }
+    glFinish();
+    const double t2 = now();
+    t.m_wall = t2 - t0;
+    t.m_gl = t2 - t1;
+    return t;
+}
+
+// The peer pipeline: parse, decode, then upload on the GL thread.
+TTimes peerKind()
+{
+    TTimes t;
+    const double t0 = now();
+    tinyobj::attrib_t attrib;
+    std::vector<tinyobj::shape_t> shapes;
+    std::vector<tinyobj::material_t> materials;
+    std::string warn, err;
+    const bool isOK = tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, K_sObj.c_str(), K_sDir.c_str(), true);
+    struct TPic {
+        std::vector<unsigned char> px;
+        unsigned w = 0, h = 0;
+    };
+    std::vector<TPic> pics(materials.size());
+    for (size_t i = 0; i < materials.size(); i++) {
+        const std::string sFile = K_sDir + materials[i].diffuse_texname;
+        if (sFile.size() > 4 && sFile.compare(sFile.size() - 4, 4, ".png") == 0) {
+            lodepng::decode(pics[i].px, pics[i].w, pics[i].h, sFile);
+        } else {
+            int w = 0, h = 0, n = 0;
+            if (unsigned char* p = stbi_load(sFile.c_str(), &w, &h, &n, 4)) {
+                pics[i].px.assign(p, p + (size_t)w * (size_t)h * 4);
+                pics[i].w = (unsigned)w;
+                pics[i].h = (unsigned)h;
+                stbi_image_free(p);
+            }
+        }
+    }
+    // One vertex per corner: position, texture coordinate, normal.
+    std::vector<std::vector<float>> verts(shapes.size());
+    for (size_t s = 0; s < shapes.size(); s++) {
+        std::vector<float>& v = verts[s];
+        v.reserve(shapes[s].mesh.indices.size() * 8);
+        for (const tinyobj::index_t& ix : shapes[s].mesh.indices) {
+            for (int k = 0; k < 3; k++)
+                v.push_back(attrib.vertices[3 * (size_t)ix.vertex_index + (size_t)k]);
+            for (int k = 0; k < 2; k++)
+                v.push_back(ix.texcoord_index >= 0 ? attrib.texcoords[2 * (size_t)ix.texcoord_index + (size_t)k] : 0.0f);
+            for (int k = 0; k < 3; k++)
+                v.push_back(ix.normal_index >= 0 ? attrib.normals[3 * (size_t)ix.normal_index + (size_t)k] : 0.0f);
+        }
+    }
+    const double t1 = now();
+    std::vector<GLuint> bufs(shapes.size()), texs(pics.size());
+    glGenBuffers((GLsizei)bufs.size(), bufs.data());
+    for (size_t s = 0; s < shapes.size(); s++) {
+        glBindBuffer(GL_ARRAY_BUFFER, bufs[s]);
+        glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(verts[s].size() * sizeof(float)), verts[s].data(), GL_STATIC_DRAW);
+    }
+    glGenTextures((GLsizei)texs.size(), texs.data());
+    for (size_t i = 0; i < pics.size(); i++) {
+        glBindTexture(GL_TEXTURE_2D, texs[i]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, (GLsizei)pics[i].w, (GLsizei)pics[i].h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     pics[i].px.data());
+    }
+    glFinish();
+    glDeleteBuffers((GLsizei)bufs.size(), bufs.data());
+    glDeleteTextures((GLsizei)texs.size(), texs.data());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glFinish();
+    const double t2 = now();
+    t.m_wall = t2 - t0;
+    t.m_gl = t2 - t1;
+    t.m_isOK = isOK && shapes.size() == (size_t)vobench::K_objNum;
+    return t;
+}
+
+struct TKind {
+    const char* m_sName;
+    TTimes (*m_run)();
+};
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+std::string loadAvg()
+{
+    double a[3] = {0, 0, 0};
+    if (getloadavg(a, 3) != 3)
+        return "?";
+    char s[64];
+    std::snprintf(s, sizeof s, "%.2f %.2f %.2f", a[0], a[1], a[2]);
+    return s;
+}
+
+class CQuietLog : public ctl::LogHandler {
+public:
+    void logMsgBase(const std::string&) override {}
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    static CQuietLog s_log;
+    ctl::LogHandler::setCurHandler(&s_log);
+    int nRounds = 5;
+    for (int i = 1; i < argc; i++)
+        if (std::strncmp(argv[i], "--vo_rounds=", 12) == 0)
+            nRounds = std::max(1, std::atoi(argv[i] + 12));
+    if (!prepareFiles()) {
+        std::fprintf(stderr, "bench_modelfile: cannot write the model files in %s\n", K_sDir.c_str());
+        return 1;
+    }
+    VoHostEGL* pHost = voHostCreate(64, 64);
+    if (!pHost || !voHostMakeCurrent(pHost) || !VoEng::getInstance()->initEng(VOBENCH_SHADER_DIR)) {
+        std::fprintf(stderr, "bench_modelfile: no GL context: %s\n", voHostLastError());
+        return 1;
+    }
+    const TKind kinds[] = {{"loadFile", loadFileKind},
+                           {"read_build_1T", readBuildKind<1>},
+                           {"read_build_2T", readBuildKind<2>},
+                           {"peer", peerKind}};
+    const size_t nK = sizeof(kinds) / sizeof(kinds[0]);
+    for (const TKind& k : kinds) // warm-up: files in the page cache
+        k.m_run();
+    const std::string sLoadBefore = loadAvg();
+    std::vector<std::vector<double>> wall(nK), gl(nK), ratio(nK);
+    for (int r = 0; r < nRounds; r++) {
+        std::vector<TTimes> t(nK);
+        for (size_t j = 0; j < nK; j++) {
+            const size_t k = (j + (size_t)r) % nK;
+            t[k] = kinds[k].m_run();
+            if (!t[k].m_isOK)
+                std::printf("%s: load failed\n", kinds[k].m_sName);
+        }
+        for (size_t k = 0; k < nK; k++) {
+            wall[k].push_back(t[k].m_wall);
+            gl[k].push_back(t[k].m_gl);
+            ratio[k].push_back(t[nK - 1].m_wall / t[k].m_wall);
+        }
+    }
+    std::printf("textured model: %s (%d textures of %dx%d, PNG and JPEG), %d rounds (load average before: %s, after: %s)\n",
+                K_sObj.c_str(), K_texNum, K_texSide, K_texSide, nRounds, sLoadBefore.c_str(), loadAvg().c_str());
+    std::printf("%-15s %10s %14s %10s %10s\n", "kind", "wall ms", "GL thread ms", "GL share", "x peer");
+    for (size_t k = 0; k < nK; k++) {
+        const double w = median(wall[k]), g = median(gl[k]);
+        std::printf("%-15s %10.1f %14.1f %9.0f%% %10.2f\n", kinds[k].m_sName, w * 1e3, g * 1e3, 100.0 * g / w,
+                    median(ratio[k]));
+    }
+    std::printf("(medians over the rounds; x peer: the peer's wall time / the kind's, same round. GL thread: the\n"
+                " part that must run on the GL thread (build and uploads); read runs on a worker meanwhile.)\n");
+    VoEng::getInstance()->releaseEng();
+    voHostDestroy(pHost);
+    return 0;
+}
