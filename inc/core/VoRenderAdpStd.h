@@ -292,6 +292,9 @@ protected:
     unsigned int genTexId();
     bool putTexIntoGL();
     bool putIntoGL(const TMipMapData& rData);
+    bool putIntoGL(const TSize& size, const BinBuf& buf);
+    // A new device texture with img's pixels (no copy kept).
+    bool uploadImage(const VoImg& img);
     bool putIntoGL_Compressed(const TMipMapData& rData);
     void applyParams() const;
     void releaseGL() override;

@@ -36,8 +36,7 @@ CTexAdpStd::CTexAdpStd(const VoImg& img, uint32_t gen) : TGLGenStamp(gen)
         warnDead("CTexAdpStd() [image]");
         return;
     }
-    importFromBuf(img.size(), img.getBuf());
-    m_isValid = putTexIntoGL();
+    m_isValid = uploadImage(img);
 }
 
 CTexAdpStd::CTexAdpStd(const string& fname, const VoImg* pDecoded, uint32_t gen) : TGLGenStamp(gen)
@@ -47,9 +46,13 @@ CTexAdpStd::CTexAdpStd(const string& fname, const VoImg* pDecoded, uint32_t gen)
         return;
     }
     m_sName = sFileNoPath(fname);
-    if (pDecoded)
-        importFromBuf(pDecoded->size(), pDecoded->getBuf());
-    finishLoad(fname, pDecoded != nullptr);
+    if (!pDecoded) {
+        finishLoad(fname, false);
+        return;
+    }
+    m_isValid = true; // as for a file that loaded, whatever the upload gives
+    uploadImage(*pDecoded);
+    m_sName = fname;
 }
 
 CTexAdpStd::~CTexAdpStd() { dropGL(); }
@@ -79,6 +82,7 @@ bool CTexAdpStd::finishLoad(const string& fname, bool isOk)
     m_isValid = isOk;
     if (isOk) {
         putTexIntoGL();
+        m_aryMipData.clear(); // on the device now: no copy kept
         m_sName = fname;
     } else {
         logErr("Load Texture Failed:[" + fname + "]");
@@ -121,19 +125,28 @@ bool CTexAdpStd::putTexIntoGL()
     return true;
 }
 
-bool CTexAdpStd::putIntoGL(const TMipMapData& rData)
+bool CTexAdpStd::uploadImage(const VoImg& img)
 {
-    const GLsizei w = texDim(rData.m_size.w);
-    const GLsizei h = texDim(rData.m_size.h);
+    m_size = img.size();
+    m_texId = genTexId();
+    return putIntoGL(m_size, img.getBuf());
+}
+
+bool CTexAdpStd::putIntoGL(const TMipMapData& rData) { return putIntoGL(rData.m_size, rData.m_buf); }
+
+bool CTexAdpStd::putIntoGL(const TSize& size, const BinBuf& buf)
+{
+    const GLsizei w = texDim(size.w);
+    const GLsizei h = texDim(size.h);
     // Never let the GL read past the pixel bytes, nor upload an empty image.
-    if (w == 0 || h == 0 || rData.m_buf.size() < (size_t)w * (size_t)h * 4 || !rData.m_buf.getBuf())
+    if (w == 0 || h == 0 || buf.size() < (size_t)w * (size_t)h * 4 || !buf.getBuf())
         return false;
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     if (w > maxSize || h > maxSize)
         return false;
     VoGLState::get().bindTexture2D(m_texId);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rData.m_buf.getBuf());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, buf.getBuf());
     const bool isOk = glGetError() == GL_NO_ERROR;
     if (isOk)
         applyParams();
