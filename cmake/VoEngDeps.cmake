@@ -17,17 +17,25 @@ function(voeng_import_lib name header lib)
     INTERFACE_INCLUDE_DIRECTORIES "${VOENG_${_up}_INCLUDE_DIR}")
 endfunction()
 
-# voeng_import_headers(<name> <header>): header-only VoEngDep::<name>.
+# voeng_import_headers(<name> <header> [<more headers>...]): header-only
+# VoEngDep::<name> from the folder VOENG_<NAME>_INCLUDE_DIR holding every
+# header given (searched for by the first one unless the variable is set).
 function(voeng_import_headers name header)
   string(TOUPPER ${name} _up)
   find_path(VOENG_${_up}_INCLUDE_DIR ${header} REQUIRED)
+  foreach(_h ${header} ${ARGN})
+    if(NOT EXISTS "${VOENG_${_up}_INCLUDE_DIR}/${_h}")
+      message(FATAL_ERROR "VOENG_${_up}_INCLUDE_DIR (${VOENG_${_up}_INCLUDE_DIR}) lacks ${_h}")
+    endif()
+  endforeach()
   add_library(VoEngDep::${name} INTERFACE IMPORTED GLOBAL)
   set_target_properties(VoEngDep::${name} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${VOENG_${_up}_INCLUDE_DIR}")
 endfunction()
 
 voeng_import_headers(fast_float fast_float/fast_float.h)
-# stb: image decoders (JPEG, BMP, TGA) and the TrueType rasteriser, header only.
-voeng_import_headers(stb stb/stb_image.h)
+# stb, header only: image decoders (JPEG, BMP, TGA), the TrueType rasteriser,
+# its rectangle packer (glyph atlases) and the built-in bitmap font.
+voeng_import_headers(stb stb/stb_image.h stb/stb_truetype.h stb/stb_rect_pack.h stb/stb_easy_font.h)
 if(ANDROID)
   # The NDK's GLES 2.0 library, linked by name as the NDK expects.
   add_library(VoEngDep::GLESv2 INTERFACE IMPORTED GLOBAL)

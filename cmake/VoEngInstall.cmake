@@ -10,8 +10,9 @@ install(TARGETS VoEng EXPORT VoEngTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES inc/VoEngApi.h inc/ctl.h inc/Vo3d.h inc/VoRenderAdp.h inc/VoEngJNI.h DESTINATION ${VOENG_INSTALL_INCDIR})
-install(FILES inc/core/VoRenderAdpStd.h inc/core/VoRenderEng.h DESTINATION ${VOENG_INSTALL_INCDIR}/core)
+# inc/ holds the public headers only (private ones live beside their sources
+# under src/), so the whole folder is installed.
+install(DIRECTORY inc/ DESTINATION ${VOENG_INSTALL_INCDIR} FILES_MATCHING PATTERN "*.h")
 install(FILES res/VoShader/VoShaderVert.vsh res/VoShader/VoShaderFrag.vsh DESTINATION ${VOENG_INSTALL_SHADERDIR})
 
 install(EXPORT VoEngTargets NAMESPACE VoEng:: DESTINATION ${VOENG_INSTALL_CMAKEDIR})

@@ -52,6 +52,7 @@ set(VOENG_SOURCES
   src/VoApp/android/VoJniStr.h
   src/VoRenderEng/VoGLGen.cpp
   src/VoRenderEng/VoGLState.cpp
+  src/VoRenderEng/VoGLState.h
   src/VoRenderEng/VoGlyphAtlas.cpp
   src/VoRenderEng/VoGlyphAtlas.h
   src/VoRenderEng/VoRenderAdp.cpp

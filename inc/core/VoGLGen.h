@@ -24,6 +24,13 @@
 // All of this runs on the thread that owns the context; the list of live
 // objects is guarded by a mutex so that objects may still be destroyed
 // elsewhere without corrupting it.
+//
+// Installed as part of the API because TGLGenStamp is the base of the public
+// device objects (VoShader, CMeshAdpStd, CTexAdpStd, CTargetTexAdpStd in
+// VoRenderAdpStd.h): applications may ask an object isLive() or getGen().
+// Beginning and ending generations (beginIfEnded, endAndRelease, endLost) is
+// the render engine's job (VoRenderEng::initEng, releaseEng, onSurfaceNew);
+// an application calls those instead.
 #pragma once
 
 #include "../VoRenderAdp.h"

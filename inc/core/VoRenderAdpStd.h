@@ -4,12 +4,14 @@
 
 #include "../VoRenderAdp.h"
 #include "VoGLGen.h"
-#include "VoGLState.h"
 
 #include <cstdint>
 #include <memory>
 
 namespace Vo3d {
+
+// The library's GL state tracker (internal).
+class VoGLState;
 
 //--------------------------------------------------------------------------
 // One GLSL program built from a vertex and a fragment shader file.
@@ -243,7 +245,7 @@ protected:
 //
 // Wrap and filter modes are set at upload and when setTexRepeat changes the
 // wrap mode (at the next render), not on every bind. render() binds through
-// the GL state tracker (VoGLState.h), which skips the bind when the texture
+// the engine's GL state tracker, which skips the bind when the texture
 // is already bound on the active unit; resetBindCache() makes it forget the
 // bound textures.
 //

@@ -57,7 +57,7 @@ public:
     // The rectangle last given to setViewPort (or set by beginTarget).
     TRect getViewPort() const { return m_viewRect; }
 
-    // Forgets what the GL state tracker (VoGLState.h) knows and sets the
+    // Forgets what the engine's GL state tracker knows and sets the
     // engine's base state again (program, depth test, texture unit 0,
     // blending). Host code that makes GL calls of its own between engine
     // calls must call this (or VoEng::invalidateGLState) before the engine

@@ -1,5 +1,5 @@
 // The GL state tracker: drops calls that would set state already in force.
-#include "core/VoGLState.h"
+#include "VoGLState.h"
 
 #include <GLES2/gl2.h>
 

@@ -1,7 +1,7 @@
 // The standard render adapter: location table and uniform protocol.
 #include "core/VoRenderAdpStd.h"
 
-#include "core/VoGLState.h"
+#include "VoGLState.h"
 
 #include <GLES2/gl2.h>
 

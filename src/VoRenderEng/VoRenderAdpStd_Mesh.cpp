@@ -1,7 +1,7 @@
 // The standard mesh adapter: vertex and index buffers on the device.
 #include "core/VoRenderAdpStd.h"
 
-#include "core/VoGLState.h"
+#include "VoGLState.h"
 
 #include <GLES2/gl2.h>
 

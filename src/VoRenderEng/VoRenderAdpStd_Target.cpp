@@ -1,7 +1,7 @@
 // Render-target textures: a texture with a framebuffer and a depth buffer.
 #include "core/VoRenderAdpStd.h"
 
-#include "core/VoGLState.h"
+#include "VoGLState.h"
 
 #include <GLES2/gl2.h>
 

@@ -1,7 +1,7 @@
 // The standard texture adapter: RGBA8 images as textures on unit 0.
 #include "core/VoRenderAdpStd.h"
 
-#include "core/VoGLState.h"
+#include "VoGLState.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>

@@ -1,8 +1,8 @@
 // The render engine core: start-up, the current adapter and frame-level GL calls.
 #include "core/VoRenderEng.h"
 
+#include "VoGLState.h"
 #include "VoTextRenderer.h"
-#include "core/VoGLState.h"
 #include "core/VoRenderAdpStd.h"
 
 #include <GLES2/gl2.h>

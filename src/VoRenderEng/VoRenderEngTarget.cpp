@@ -3,7 +3,7 @@
 #include "core/VoRenderAdpStd.h"
 #include "core/VoRenderEng.h"
 
-#include "core/VoGLState.h"
+#include "VoGLState.h"
 
 #include <GLES2/gl2.h>
 

@@ -1,7 +1,7 @@
 // One GLSL program of OpenGL ES 2.0 built from two source files.
 #include "core/VoRenderAdpStd.h"
 
-#include "core/VoGLState.h"
+#include "VoGLState.h"
 #include "ctl/ctlFileIn.h"
 
 #include <GLES2/gl2.h>

@@ -1,9 +1,8 @@
 // The vertex buffer of one laid-out text.
 #include "VoTextMesh.h"
 
+#include "VoGLState.h"
 #include "VoTextProgram.h"
-
-#include "core/VoGLState.h"
 
 #include <GLES2/gl2.h>
 

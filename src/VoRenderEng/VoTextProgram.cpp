@@ -3,7 +3,7 @@
 
 #include <ctl.h>
 
-#include "core/VoGLState.h"
+#include "VoGLState.h"
 
 #include <GLES2/gl2.h>
 

@@ -31,10 +31,28 @@ run() { # runs a program of the target (through the emulator in cross builds)
   fi
 }
 
-echo "-- find_package(VoEng)"
+# Every public header of the source tree is installed, and nothing else.
+INC=$PREFIX/include/VoEng
+diff -u <(cd "$SRC/inc" && find . -name '*.h' | sort) <(cd "$INC" && find . -type f | sort) ||
+  { echo "installed headers differ from inc/ (- source, + installed)"; exit 1; }
+
+# Each installed header compiles on its own: one translation unit per
+# header, including only it, built in the application's project below.
+ALONE=$OUT/headers-alone
+mkdir -p "$ALONE"
+NHDR=0
+while IFS= read -r h; do
+  printf '// Compiles only if %s includes all it needs.\n#include <%s>\n' "$h" "$h" \
+    >"$ALONE/$(tr '/.' '__' <<<"$h").cpp"
+  NHDR=$((NHDR + 1))
+done < <(cd "$INC" && find . -name '*.h' | sed 's|^\./||' | sort)
+[ "$NHDR" -gt 0 ] || { echo "no header installed under $INC"; exit 1; }
+
+echo "-- find_package(VoEng), $NHDR headers compiled alone"
 cmake -S "$SRC/tests/install/app" -B "$OUT/app" -G Ninja -DCMAKE_PREFIX_PATH="$PREFIX" \
-      ${TOOLCHAIN:+-DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN"} >/dev/null
-cmake --build "$OUT/app" >/dev/null
+      -DVOENG_HEADERS_ALONE_DIR="$ALONE" ${TOOLCHAIN:+-DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN"} >/dev/null
+# -k 0: every header that does not compile alone is reported, not just the first.
+cmake --build "$OUT/app" -- -k 0 >"$OUT/app-build.log" 2>&1 || { cat "$OUT/app-build.log"; exit 1; }
 run "$OUT/app/voeng-install-app" | tee "$OUT/app.log"
 grep -q "install-app OK" "$OUT/app.log"
 

@@ -6,7 +6,6 @@
 #include "LogCapture.h"
 #include "RenderTestMeshes.h"
 
-#include <core/VoGLState.h>
 #include <core/VoRenderAdpStd.h>
 #include <core/VoRenderEng.h>
 
@@ -72,7 +71,7 @@ protected:
     {
         votest::GLTest::SetUp();
         TGLGenStamp::beginIfEnded();
-        VoGLState::get().invalidate(); // earlier tests used GL directly
+        VoRenderEng::getInstance()->invalidateGLState(); // earlier tests used GL directly
     }
     void TearDown() override
     {

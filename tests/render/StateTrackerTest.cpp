@@ -6,7 +6,7 @@
 #include "RenderTestUtil.h"
 
 #include <Vo3d.h>
-#include <core/VoGLState.h>
+#include <VoRenderEng/VoGLState.h>
 
 #include <glm/gtc/matrix_transform.hpp>
 

@@ -10,8 +10,8 @@
 //
 // Reset points (everything becomes unknown, so the next call of each kind
 // reaches the GL): engine start, a new surface, engine release; and
-// invalidate(), which host code calls after it touched GL state behind the
-// engine's back (public: VoEng::invalidateGLState()).
+// invalidate(), which host code reaches through VoEng::invalidateGLState()
+// after it touched GL state behind the engine's back.
 //
 // Deleting buffers, textures and programs goes through the tracker too, so a
 // name the GL hands out again is never mistaken for the deleted object.
@@ -20,9 +20,9 @@
 // at a time and the engine draws on the thread that holds it. A thread that
 // switches between contexts must invalidate() when it comes back to the
 // engine's (no locking).
+//
+// Internal to the library: not installed, not exported.
 #pragma once
-
-#include "../VoEngApi.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,7 +31,7 @@
 
 namespace Vo3d {
 
-class VOENG_API VoGLState {
+class VoGLState {
 public:
     static constexpr unsigned K_maxAttribs = 16;
     static constexpr unsigned K_maxUnits = 8;
