@@ -111,6 +111,15 @@ double now()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// Every child of a loaded model has its texture.
+bool isTextured(const VoModel& m)
+{
+    const SpAry<const VoModel>& kids = m.getChildModels();
+    return kids.size() == (size_t)vobench::K_objNum &&
+           std::all_of(kids.all().begin(), kids.all().end(),
+                       [](const Sp<const VoModel>& p) { return p->getTexture()->isValid(); });
+}
+
 // One load: wall time and the GL thread's busy part of it.
 struct TTimes {
     double m_wall = 0;
@@ -126,7 +135,7 @@ TTimes loadFileKind()
         VoModel m;
         m.loadFile(K_sObj, VoModel::TObjMode::Full);
         glFinish();
-        t.m_isOK = m.getChildModels().size() == (size_t)vobench::K_objNum;
+        t.m_isOK = isTextured(m);
     }
     glFinish();
     t.m_wall = t.m_gl = now() - t0;
@@ -150,7 +159,7 @@ template <int THREADS> TTimes readBuildKind()
     {
         Sp<VoModel> pModel = file.build();
         glFinish();
-        t.m_isOK = isRead && pModel->getChildModels().size() == (size_t)vobench::K_objNum;
+        t.m_isOK = isRead && isTextured(*pModel);
     }
     glFinish();
     const double t2 = now();
@@ -223,7 +232,8 @@ TTimes peerKind()
     const double t2 = now();
     t.m_wall = t2 - t0;
     t.m_gl = t2 - t1;
-    t.m_isOK = isOK && shapes.size() == (size_t)vobench::K_objNum;
+    t.m_isOK = isOK && shapes.size() == (size_t)vobench::K_objNum && pics.size() == (size_t)K_texNum &&
+               std::all_of(pics.begin(), pics.end(), [](const TPic& p) { return p.w == (unsigned)K_texSide; });
     return t;
 }
 
