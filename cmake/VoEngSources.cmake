@@ -18,8 +18,6 @@ set(VOENG_SOURCES
   src/Vo3d/VoObject.cpp
   src/Vo3d/VoScene.cpp
   src/Vo3d/VoText.cpp
-  src/Vo3d/VoTextFonts.cpp
-  src/Vo3d/VoTextFonts.h
   src/Vo3d/VoTexture.cpp
   src/Vo3d/VoUtil.cpp
   src/Vo3d/read/VoModelLoader.h
@@ -53,8 +51,6 @@ set(VOENG_SOURCES
   src/VoRenderEng/VoGLGen.cpp
   src/VoRenderEng/VoGLState.cpp
   src/VoRenderEng/VoGLState.h
-  src/VoRenderEng/VoGlyphAtlas.cpp
-  src/VoRenderEng/VoGlyphAtlas.h
   src/VoRenderEng/VoRenderAdp.cpp
   src/VoRenderEng/VoRenderAdpStd.cpp
   src/VoRenderEng/VoRenderAdpStd_Mesh.cpp
@@ -65,17 +61,21 @@ set(VOENG_SOURCES
   src/VoRenderEng/VoRenderEngTarget.cpp
   src/VoRenderEng/VoRenderEngText.cpp
   src/VoRenderEng/VoShader.cpp
-  src/VoRenderEng/VoTextFont.cpp
-  src/VoRenderEng/VoTextFont.h
-  src/VoRenderEng/VoTextFontBuiltin.cpp
-  src/VoRenderEng/VoTextMesh.cpp
-  src/VoRenderEng/VoTextMesh.h
-  src/VoRenderEng/VoTextProgram.cpp
-  src/VoRenderEng/VoTextProgram.h
-  src/VoRenderEng/VoTextRenderer.cpp
-  src/VoRenderEng/VoTextRenderer.h
-  src/VoRenderEng/VoUtf8.cpp
-  src/VoRenderEng/VoUtf8.h
+  src/VoRenderEng/text/VoGlyphAtlas.cpp
+  src/VoRenderEng/text/VoGlyphAtlas.h
+  src/VoRenderEng/text/VoTextFont.cpp
+  src/VoRenderEng/text/VoTextFont.h
+  src/VoRenderEng/text/VoTextFontBuiltin.cpp
+  src/VoRenderEng/text/VoTextFonts.cpp
+  src/VoRenderEng/text/VoTextFonts.h
+  src/VoRenderEng/text/VoTextMesh.cpp
+  src/VoRenderEng/text/VoTextMesh.h
+  src/VoRenderEng/text/VoTextProgram.cpp
+  src/VoRenderEng/text/VoTextProgram.h
+  src/VoRenderEng/text/VoTextRenderer.cpp
+  src/VoRenderEng/text/VoTextRenderer.h
+  src/VoRenderEng/text/VoUtf8.cpp
+  src/VoRenderEng/text/VoUtf8.h
   src/ctl/ctlBinBuf.cpp
   src/ctl/ctlFileIn.cpp
   src/ctl/ctlFileIn.h

@@ -1,7 +1,7 @@
 // VoCamera: perspective projection and view matrices, and the object tree
 // walk that hands each object's matrices to the render adapter.
 #include "VoObjTreeWalk.h"
-#include "VoTextFonts.h"
+#include "VoRenderEng/text/VoTextFonts.h"
 
 #include <core/VoRenderEng.h>
 

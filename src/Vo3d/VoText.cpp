@@ -1,6 +1,6 @@
 // VoText: a text item a scene draws after its objects, through the render
 // engine's text drawing.
-#include "VoTextFonts.h"
+#include "VoRenderEng/text/VoTextFonts.h"
 
 #include <core/VoRenderEng.h>
 

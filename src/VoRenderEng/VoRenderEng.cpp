@@ -2,7 +2,7 @@
 #include "core/VoRenderEng.h"
 
 #include "VoGLState.h"
-#include "VoTextRenderer.h"
+#include "text/VoTextRenderer.h"
 #include "core/VoRenderAdpStd.h"
 
 #include <GLES2/gl2.h>

@@ -1,7 +1,7 @@
 // Text drawing of the render engine: hands texts to the text renderer.
 #include "core/VoRenderEng.h"
 
-#include "VoTextRenderer.h"
+#include "text/VoTextRenderer.h"
 
 namespace Vo3d {
 

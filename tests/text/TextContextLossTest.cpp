@@ -8,7 +8,7 @@
 #include <GLTest.h>
 #include <LogCapture.h>
 #include <RenderTestUtil.h>
-#include <VoRenderEng/VoTextRenderer.h>
+#include <VoRenderEng/text/VoTextRenderer.h>
 #include <core/VoRenderEng.h>
 
 #include <GLES2/gl2.h>

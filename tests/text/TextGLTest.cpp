@@ -6,7 +6,7 @@
 #include <GLProbe.h>
 #include <GLTest.h>
 #include <LogCapture.h>
-#include <VoRenderEng/VoTextRenderer.h>
+#include <VoRenderEng/text/VoTextRenderer.h>
 #include <core/VoRenderEng.h>
 
 #include <fstream>

@@ -3,9 +3,9 @@
 #include "TextTestKit.h"
 
 #include <LogCapture.h>
-#include <VoRenderEng/VoGlyphAtlas.h>
-#include <VoRenderEng/VoTextFont.h>
-#include <VoRenderEng/VoUtf8.h>
+#include <VoRenderEng/text/VoGlyphAtlas.h>
+#include <VoRenderEng/text/VoTextFont.h>
+#include <VoRenderEng/text/VoUtf8.h>
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #define STBRP_STATIC
 #include <stb/stb_rect_pack.h>
 
-#include "VoGLState.h"
+#include "VoRenderEng/VoGLState.h"
 
 #include <GLES2/gl2.h>
 

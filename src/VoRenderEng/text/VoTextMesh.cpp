@@ -1,7 +1,7 @@
 // The vertex buffer of one laid-out text.
 #include "VoTextMesh.h"
 
-#include "VoGLState.h"
+#include "VoRenderEng/VoGLState.h"
 #include "VoTextProgram.h"
 
 #include <GLES2/gl2.h>

@@ -3,7 +3,7 @@
 
 #include <ctl.h>
 
-#include "VoGLState.h"
+#include "VoRenderEng/VoGLState.h"
 
 #include <GLES2/gl2.h>
 

@@ -1,7 +1,7 @@
 // Text drawing of the render engine: font table, text cache, batched drawing.
 #include "VoTextRenderer.h"
 
-#include "VoGLState.h"
+#include "VoRenderEng/VoGLState.h"
 #include "core/VoRenderAdpStd.h"
 
 #include <GLES2/gl2.h>
