@@ -14,6 +14,7 @@
 // thread's busy time and its share of the whole, and the ratio to the peer
 // are printed, with the load average before and after.
 #include "BenchObjFile.h"
+#include "BenchStats.h"
 
 #include "VoHostEGL.h"
 
@@ -46,6 +47,9 @@
 using namespace Vo3d;
 
 namespace {
+
+using vobench::loadAvg;
+using vobench::median;
 
 const std::string K_sDir = VOBENCH_OUT_DIR;
 const std::string K_sObj = K_sDir + "modelfile_752k.obj";
@@ -241,23 +245,6 @@ struct TKind {
     const char* m_sName;
     TTimes (*m_run)();
 };
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
-
-std::string loadAvg()
-{
-    double a[3] = {0, 0, 0};
-    if (getloadavg(a, 3) != 3)
-        return "?";
-    char s[64];
-    std::snprintf(s, sizeof s, "%.2f %.2f %.2f", a[0], a[1], a[2]);
-    return s;
-}
 
 class CQuietLog : public ctl::LogHandler {
 public:

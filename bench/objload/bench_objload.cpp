@@ -36,6 +36,7 @@
 // --vo_profile=KIND[:N] only runs N (default 10) loads of one kind (parse,
 // gl, gl2t, tiny), for a profiler.
 #include "BenchObjFile.h"
+#include "BenchStats.h"
 #include "Vo3d/read/VoModelLoader.h"
 
 #include <core/VoRenderAdpStd.h>
@@ -65,6 +66,9 @@
 using namespace Vo3d;
 
 namespace {
+
+using vobench::loadAvg;
+using vobench::median;
 
 const std::string K_sDir = VOBENCH_OUT_DIR;
 const std::string K_sObj = K_sDir + "objload_752k.obj";
@@ -203,25 +207,6 @@ double cpuSec(clockid_t clk)
     timespec ts;
     clock_gettime(clk, &ts);
     return (double)ts.tv_sec + (double)ts.tv_nsec * 1e-9;
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0.0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
-
-std::string loadAvg()
-{
-    double a[3] = {0, 0, 0};
-    if (getloadavg(a, 3) != 3)
-        return "?";
-    char s[64];
-    std::snprintf(s, sizeof s, "%.2f %.2f %.2f", a[0], a[1], a[2]);
-    return s;
 }
 
 // nRounds rounds; in each, every kind loads once (the order rotates from

@@ -1,12 +1,6 @@
 // libFuzzer target: any bytes as an OBJ file.
 #include "VoFuzzSupport.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    vofuzz::quietLog();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t n)
 {
     vofuzz::runObj(pData, n);

@@ -3,12 +3,6 @@
 // bound). Inputs are written to a file of this process's own first.
 #include "VoFuzzSupport.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    vofuzz::quietLog();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t n)
 {
     vofuzz::runPngFile(pData, n);

@@ -5,7 +5,7 @@
 
 #include "BadImageFiles.h"
 #include "GLRecorder.h"
-#include "GLTest.h"
+#include "EngineGLTest.h"
 #include "LogCapture.h"
 #include "SceneHarness.h"
 
@@ -98,19 +98,7 @@ void expectSameModel(const VoModel& a, const VoModel& b)
     }
 }
 
-class ModelFile : public votest::GLTest {
-protected:
-    void SetUp() override
-    {
-        votest::GLTest::SetUp();
-        ASSERT_TRUE(VoEng::getInstance()->initEng(shaderDir()));
-    }
-    void TearDown() override
-    {
-        VoEng::getInstance()->releaseEng();
-        votest::GLTest::TearDown();
-    }
-};
+class ModelFile : public votest::EngineGLTest {};
 
 } // namespace
 

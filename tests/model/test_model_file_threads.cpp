@@ -5,7 +5,7 @@
 #include "ModelFileKit.h"
 
 #include "GLRecorder.h"
-#include "GLTest.h"
+#include "EngineGLTest.h"
 #include "LogCapture.h"
 
 #include <GLES2/gl2.h>
@@ -49,19 +49,7 @@ string bigObj()
     return s_sFile;
 }
 
-class ModelFileThreads : public votest::GLTest {
-protected:
-    void SetUp() override
-    {
-        votest::GLTest::SetUp();
-        ASSERT_TRUE(VoEng::getInstance()->initEng(shaderDir()));
-    }
-    void TearDown() override
-    {
-        VoEng::getInstance()->releaseEng();
-        votest::GLTest::TearDown();
-    }
-};
+class ModelFileThreads : public votest::EngineGLTest {};
 
 } // namespace
 

@@ -3,7 +3,7 @@
 #include "ModelTestLoader.h"
 
 #include "GLRecorder.h"
-#include "GLTest.h"
+#include "EngineGLTest.h"
 #include "LogCapture.h"
 
 #include <core/VoRenderAdpStd.h>
@@ -18,18 +18,8 @@ using std::string;
 
 namespace {
 
-class ModelGL : public votest::GLTest {
+class ModelGL : public votest::EngineGLTest {
 protected:
-    void SetUp() override
-    {
-        votest::GLTest::SetUp();
-        ASSERT_TRUE(VoEng::getInstance()->initEng(shaderDir()));
-    }
-    void TearDown() override
-    {
-        VoEng::getInstance()->releaseEng();
-        votest::GLTest::TearDown();
-    }
 
     static const CMeshAdpStd* meshAdp(const Sp<const VoModel>& p)
     {

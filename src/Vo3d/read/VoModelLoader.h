@@ -39,6 +39,7 @@
 // stops the reading there (false).
 #pragma once
 
+#include "VoModelLoaderText.h"
 #include "VoModelRead.h"
 
 #include <Vo3d.h>
@@ -49,7 +50,6 @@
 
 namespace Vo3d {
 
-class CLineReader;
 class CObjDirectSink;
 class CObjReplay;
 class CReadProgress;
@@ -139,6 +139,15 @@ protected:
     CTexDecoder& texDecoder();
     // Waits until every texture named so far is decoded.
     void finishTextures();
+    // Text in memory through readLines (bool(CLineReader&)), then the
+    // textures it named.
+    template <class FRead> bool readText(const char* pText, size_t nText, FRead readLines)
+    {
+        CLineReader rd(pText, nText);
+        const bool isOK = readLines(rd);
+        finishTextures();
+        return isOK;
+    }
 
     std::vector<TPartRead> m_models;
     std::vector<Sp<TTexRead>> m_texs;

@@ -13,10 +13,7 @@ bool VoModelLoader::loadFileMtl(const string& sFile)
 
 bool VoModelLoader::readMtl(const char* pText, size_t nText)
 {
-    CLineReader rd(pText, nText);
-    const bool isOK = readMtlLines(rd);
-    finishTextures();
-    return isOK;
+    return readText(pText, nText, [this](CLineReader& rd) { return readMtlLines(rd); });
 }
 
 bool VoModelLoader::readMtlLines(CLineReader& rd)

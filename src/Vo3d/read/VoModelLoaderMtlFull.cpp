@@ -87,10 +87,7 @@ bool VoModelLoaderFull::loadFileMtlFull(const string& sFile)
 
 bool VoModelLoaderFull::readMtlFull(const char* pText, size_t nText)
 {
-    CLineReader rd(pText, nText);
-    const bool isOK = readMtlFullLines(rd);
-    finishTextures();
-    return isOK;
+    return readText(pText, nText, [this](CLineReader& rd) { return readMtlFullLines(rd); });
 }
 
 bool VoModelLoaderFull::readMtlFullLines(CLineReader& rd)

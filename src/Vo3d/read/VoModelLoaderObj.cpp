@@ -65,10 +65,7 @@ void VoModelLoader::reserveFor(size_t nBytes)
 
 bool VoModelLoader::readObj(const char* pText, size_t nText)
 {
-    CLineReader rd(pText, nText);
-    const bool isOK = readObjLines(rd);
-    finishTextures();
-    return isOK;
+    return readText(pText, nText, [this](CLineReader& rd) { return readObjLines(rd); });
 }
 
 bool VoModelLoader::chkParaNum(size_t lnCnt, size_t paraNum, size_t paraNumExp)

@@ -112,10 +112,7 @@ bool VoModelLoaderFull::loadFileObjFull(const string& sFile)
 
 bool VoModelLoaderFull::readObjFull(const char* pText, size_t nText)
 {
-    CLineReader rd(pText, nText);
-    const bool isOK = readObjFullLines(rd);
-    finishTextures();
-    return isOK;
+    return readText(pText, nText, [this](CLineReader& rd) { return readObjFullLines(rd); });
 }
 
 bool VoModelLoaderFull::readObjFullLines(CLineReader& rd)
