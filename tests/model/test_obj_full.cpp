@@ -466,3 +466,50 @@ TEST_F(ObjFullFiles, LoadFileReadsFromTheObjFolderAndNamesTheModel)
 }
 
 } // namespace
+
+TEST(ObjFullLines, CommonLinesReadAsTheirGeneralForms)
+{
+    // The common "v x y z" and "f v/t/n v/t/n v/t/n" lines are read on a
+    // short path; the same lines in forms only the general reading takes
+    // (signed indices, a trailing blank, a tab, a fourth number) must give
+    // the same elements, faces, messages and result.
+    const string sElems = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvn 0 0 1\nvn 0 1 0\n";
+    struct {
+        const char* sPlain;
+        const char* sGeneral;
+    } cases[] = {
+        {"f 1/1/1 2/2/2 3/1/1\n", "f +1/+1/+1 +2/+2/+2 +3/+1/+1\n"},
+        {"f 3/2/1 1/1/2 2/1/1\n", "f 3/2/1\t1/1/2 2/1/1 \n"},
+        {"f 1/1/1 2/2/2 4/1/1\n", "f +1/+1/+1 +2/+2/+2 +4/+1/+1\n"}, // position 4 does not exist
+        {"f 1/1/1 2/3/2 3/1/1\n", "f +1/+1/+1 +2/+3/+2 +3/+1/+1\n"}, // nor texture coordinate 3
+        {"f 1/1/1 2/2/2 3/1/3\n", "f +1/+1/+1 +2/+2/+2 +3/+1/+3\n"}, // nor normal 3
+        {"f 0/1/1 2/2/2 3/1/1\n", "f +0/+1/+1 +2/+2/+2 +3/+1/+1\n"},
+        {"v 1.5 -2 3e2\nf 4/1/1 2/2/2 3/1/1\n", "v 1.5 -2 3e2 1\nf 4/1/1 2/2/2 3/1/1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sPlain);
+        CFullTestLoader a, b;
+        votest::LogCapture logA;
+        const bool isOkA = a.readObjText(sElems + c.sPlain);
+        const vector<string> linesA = logA.lines();
+        logA.clear();
+        const bool isOkB = b.readObjText(sElems + c.sGeneral);
+        EXPECT_EQ(isOkA, isOkB);
+        EXPECT_EQ(linesA.size(), logA.lines().size()) << logA.text(); // the texts name the token as written
+        ASSERT_EQ(a.m_cuts.size(), b.m_cuts.size());
+        for (size_t i = 0; i < a.m_cuts.size(); i++) {
+            const TMeshData& ma = a.m_cuts[i];
+            const TMeshData& mb = b.m_cuts[i];
+            EXPECT_EQ(ma.m_verts.getAry(), mb.m_verts.getAry());
+            EXPECT_EQ(ma.m_texCords.getAry(), mb.m_texCords.getAry());
+            EXPECT_EQ(ma.m_normals.getAry(), mb.m_normals.getAry());
+            ASSERT_EQ(ma.m_faces.size(), mb.m_faces.size());
+            for (size_t f = 0; f < ma.m_faces.size(); f++)
+                for (int k = 0; k < 3; k++) {
+                    const auto& ca = ma.m_faces.getAry()[f].m_verts[k];
+                    const auto& cb = mb.m_faces.getAry()[f].m_verts[k];
+                    EXPECT_TRUE(ca.m_vi == cb.m_vi && ca.m_ti == cb.m_ti && ca.m_ni == cb.m_ni) << f << " " << k;
+                }
+        }
+    }
+}

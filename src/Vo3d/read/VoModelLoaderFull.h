@@ -115,6 +115,10 @@ private:
     // One line each, [p, e) after the keyword.
     void readVec(size_t lnCnt, const char* p, const char* e, float* d, size_t nMin, size_t nMax);
     void readFace(size_t lnCnt, const char* p, const char* e);
+    // The common face, read as readFace would read it: three "v/t/n"
+    // corners of indices from 1 that name elements read before. False
+    // (nothing read) for any other line.
+    bool readPlainTriangle(const char* p, const char* e);
     bool readCorner(size_t lnCnt, const TToken& t, TCorner& c);
     void useMtl(size_t lnCnt, const string& sName);
     void readSmooth(size_t lnCnt, const char* p, const char* e);

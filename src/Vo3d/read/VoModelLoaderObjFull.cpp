@@ -198,6 +198,12 @@ bool VoModelLoaderFull::readObjFullLines(CLineReader& rd)
 
 void VoModelLoaderFull::readVec(size_t lnCnt, const char* p, const char* e, float* d, size_t nMin, size_t nMax)
 {
+    // The common line first: exactly nMax plain numbers (read as below).
+    float v[3];
+    if ((nMax == 3 && scanPlainVec<3>(p, e, v) == e) || (nMax == 2 && scanPlainVec<2>(p, e, v) == e)) {
+        std::copy(v, v + nMax, d);
+        return;
+    }
     size_t n = 0;
     for (; n < nMax; n++) {
         const TToken t = nextLnToken(p, e);
@@ -255,8 +261,37 @@ bool VoModelLoaderFull::readCorner(size_t lnCnt, const TToken& t, TCorner& c)
     return true;
 }
 
+bool VoModelLoaderFull::readPlainTriangle(const char* p, const char* e)
+{
+    TMeshData::TFaceIdx f;
+    const size_t counts[3] = {m_meshData.m_verts.size(), m_meshData.m_texCords.size(), m_meshData.m_normals.size()};
+    for (size_t k = 0; k < 3; k++) {
+        TCorner& c = f.m_verts[k];
+        const char* q = skipBlank(p, e);
+        if (q == p)
+            return false;
+        size_t* const idx[3] = {&c.m_vi, &c.m_ti, &c.m_ni};
+        for (size_t j = 0; j < 3; j++) {
+            if (!numScanPlainIndex(q, e, *idx[j]) || *idx[j] == 0 || *idx[j] > counts[j])
+                return false;
+            *idx[j] -= 1;
+            if (j < 2 && (q == e || *q++ != '/'))
+                return false;
+        }
+        if (q < e && !isLnSep(*q))
+            return false;
+        p = q;
+    }
+    if (skipBlank(p, e) != e)
+        return false;
+    curPart().m_tris.push_back(f);
+    return true;
+}
+
 void VoModelLoaderFull::readFace(size_t lnCnt, const char* p, const char* e)
 {
+    if (readPlainTriangle(p, e))
+        return;
     m_corners.clear();
     bool isFaceOK = true;
     for (TToken t = nextLnToken(p, e); !t.isEmpty(); t = nextLnToken(p, e)) {
