@@ -34,8 +34,10 @@ size_t CMeshAdpStd::keptBytes() const { return m_pKept ? m_pKept->vertBytes() + 
 
 bool CMeshAdpStd::restoreGL()
 {
+    if (!m_pKept)
+        return false;
     const VoRenderAdpStd* pAdp = curStdAdp();
-    if (!m_pKept || !pAdp || pAdp->getGen() != TGLGenStamp::current() || !adoptCurrentGen())
+    if (!pAdp || pAdp->getGen() != TGLGenStamp::current() || !adoptCurrentGen())
         return false;
     m_batches.clear(); // names of the lost context: nothing to delete
     m_pShaderData = pAdp->shareShaderData();
