@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <vector>
 
 namespace {
@@ -64,16 +65,19 @@ double secondsOf(const std::function<void()>& f)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Bytes the meshes and textures of a model tree keep for a restore.
+// Bytes the meshes and textures of a model tree keep for a restore, each
+// shared one (the default white texture) counted once.
 size_t keptBytes(const VoModel& root)
 {
     size_t n = 0;
+    std::set<const void*> seen;
     std::function<void(const VoModel&)> walk = [&](const VoModel& m) {
         const VoMesh* pMesh = m.getMesh().get();
         const VoTexture* pTex = m.getTexture().get();
         auto pMeshAdp = dynamic_cast<const CMeshAdpStd*>(pMesh ? pMesh->m_renderAdp.get() : nullptr);
         auto pTexAdp = dynamic_cast<const CTexAdpStd*>(pTex ? pTex->m_pRenderAdp.get() : nullptr);
-        n += (pMeshAdp ? pMeshAdp->keptBytes() : 0) + (pTexAdp ? pTexAdp->keptBytes() : 0);
+        n += pMeshAdp && seen.insert(pMeshAdp).second ? pMeshAdp->keptBytes() : 0;
+        n += pTexAdp && seen.insert(pTexAdp).second ? pTexAdp->keptBytes() : 0;
         for (const Sp<const VoModel>& c : m.getChildModels().all())
             if (c)
                 walk(*c);
