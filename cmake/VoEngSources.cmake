@@ -54,6 +54,7 @@ set(VOENG_SOURCES
   src/VoRenderEng/VoRenderAdp.cpp
   src/VoRenderEng/VoRenderAdpStd.cpp
   src/VoRenderEng/VoRenderAdpStd_Mesh.cpp
+  src/VoRenderEng/VoRenderAdpStd_Restore.cpp
   src/VoRenderEng/VoRenderAdpStd_Target.cpp
   src/VoRenderEng/VoRenderAdpStd_Tex.cpp
   src/VoRenderEng/VoRenderAdpStd_TexPVR.cpp

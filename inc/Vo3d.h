@@ -265,6 +265,16 @@ public:
         // in the same order, every GL call still on the calling thread.
         // Off by default: the engine otherwise creates no threads.
         bool m_isLoadThreaded = false;
+        // Restore after a context loss: meshes, textures (from files, images
+        // or render targets) and models read from files made while it is on
+        // come back by themselves in the next GL context, at their first
+        // draw there, on the GL thread; render targets come back empty and
+        // are drawn into again. Objects dropped by the application are gone
+        // and not restored. The cost: meshes keep their vertex records in
+        // memory, image textures their pixels, file textures their file name
+        // (read again at the restore). Takes effect at the next initEng or
+        // frame start. Off by default: nothing is kept.
+        bool m_isAutoRestore = false;
     } m_cfg;
 
     VoEng();
@@ -276,7 +286,8 @@ public:
     // The host has a new drawing surface (and with it a new GL context): the
     // objects of the old context make no GL call any more, the default
     // texture and the render adapter are dropped and drawing stays off until
-    // the next initEng. Called by VoWinMng::initWindows().
+    // the next initEng (with m_isAutoRestore the default texture is kept and
+    // restored like the others). Called by VoWinMng::initWindows().
     void onSurfaceNew();
     // The engine remembers the GL state it set and skips calls that would
     // set it again. Host code that makes GL calls of its own (its own
@@ -292,6 +303,8 @@ public:
     bool isEnabled() const { return m_isEnabled; }
 
 protected:
+    // Lets the default texture go, unless objects are restored.
+    void dropDfltTexAdp();
     Sp<const CRenderAdp::CTexAdp> m_pDfltTexAdp;
     std::atomic<bool> m_hasInit;
     std::atomic<bool> m_isEnabled;

@@ -20,56 +20,29 @@
 #include <core/VoRenderAdpStd.h>
 #include <core/VoRenderEng.h>
 
+#include "CtxProbe.h"
 #include "RenderTestMeshes.h"
 #include "VoHostEGL.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
 
-#include <cstdio>
 
 namespace {
 
 using namespace Vo3d;
+using vobench::liveNames;
+using vobench::residentBytes;
+using vobench::TNames;
 
 constexpr int K_size = 64;
 constexpr int K_warmCycles = 20; // memory growth is counted from here on
-constexpr GLuint K_probeNames = 20000;
 
 class QuietLog : public LogHandler {
 public:
     void logMsgBase(const string&) override {}
 };
-
-size_t residentBytes()
-{
-    long pages = 0, resident = 0;
-    FILE* f = std::fopen("/proc/self/statm", "r");
-    if (!f)
-        return 0;
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-        resident = 0;
-    std::fclose(f);
-    return (size_t)resident * (size_t)sysconf(_SC_PAGESIZE);
-}
-
-struct TNames {
-    size_t buffers = 0, textures = 0, programs = 0;
-};
-
-// GL objects alive in the current context among the first K_probeNames names.
-TNames liveNames()
-{
-    TNames n;
-    for (GLuint i = 1; i <= K_probeNames; i++) {
-        n.buffers += glIsBuffer(i) ? 1u : 0u;
-        n.textures += glIsTexture(i) ? 1u : 0u;
-        n.programs += glIsProgram(i) ? 1u : 0u;
-    }
-    return n;
-}
 
 // What the application holds between cycles.
 struct TAppObjs {

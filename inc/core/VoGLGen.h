@@ -72,6 +72,11 @@ public:
     void warnDead(const string& sWhat) const;
 
 protected:
+    // Restore after a loss: an object whose generation has ended joins the
+    // running one again (and warns again should that one end too); its owner
+    // then makes its GL objects anew. False while no generation runs or the
+    // object is still live.
+    bool adoptCurrentGen();
     // Deletes this object's GL objects; the context is current. Called by the
     // owner's destructor while isLive(), or by the engine at release.
     virtual void releaseGL() = 0;

@@ -120,6 +120,8 @@ public:
     // The GL context generation of the objects this adapter makes: its
     // program's, or the current one while it has none.
     uint32_t getGen() const;
+    // The location table, shared with the meshes this adapter draws.
+    Sp<const TShaderData> shareShaderData() const { return m_pShaderData; }
 
     void sendUniform(T_glLocIdx loc, const TVec3& v) const;
     void sendUniform(T_glLocIdx loc, const TVec4& v) const;
@@ -159,6 +161,12 @@ private:
 //
 // Made while no engine runs it uploads nothing; once its GL context
 // generation has ended it makes no GL call (TGLGenStamp).
+//
+// Made while the render engine restores lost objects (setAutoRestore), it
+// keeps its packed vertex records (32 bytes per face corner, plus the index
+// array: 2 bytes per corner, up to one batch, or 4 with 32-bit indices).
+// Drawn in a later generation it then uploads them again under the current
+// render adapter and draws.
 //--------------------------------------------------------------------------
 class VOENG_API CMeshAdpStd : public CRenderAdp::CMeshAdp, public TGLGenStamp {
 public:
@@ -209,6 +217,10 @@ public:
     size_t getTrianNum() const { return m_vboTrianIdxNum; }
     size_t getBatchNum() const { return m_batches.size(); }
     bool isIdx32() const { return m_isIdx32; }
+    // Live, or made live again from the kept records (GL thread only).
+    bool restoreIfLost() const;
+    // Bytes kept for a restore (0 when none is kept).
+    size_t keptBytes() const;
 
     // Test switch: false makes large meshes split even when the driver offers
     // 32-bit indices. Process-wide; true by default.
@@ -225,6 +237,10 @@ protected:
     bool sendBufToGL(const TPacked& packed);
     void releaseGL() override;
     void drawBatch(const TBatch& b, const TShaderData::TAttrLoc& loc) const;
+    // Uploads the kept records in the running generation.
+    bool restoreGL();
+    // Takes over packed when the render engine asks for restores.
+    void keepPacked(TPacked& packed);
 
     string m_sName;
     string m_errMsg;
@@ -234,6 +250,7 @@ protected:
     std::vector<TBatch> m_batches;
     bool m_isIdx32 = false;
     bool m_isValid = false;
+    std::unique_ptr<TPacked> m_pKept; // for a restore; empty unless asked for
 };
 
 //--------------------------------------------------------------------------
@@ -252,6 +269,13 @@ protected:
 // Made while no engine runs it loads and uploads nothing (invalid, one
 // warning); once its GL context generation has ended it makes no GL call
 // (TGLGenStamp).
+//
+// Made while the render engine restores lost objects (setAutoRestore), a
+// texture keeps its source: a file texture its file name (the file is read
+// and decoded again at the restore; a file gone by then logs the failed
+// load and leaves the texture invalid), an image texture a copy of the
+// pixels (4 bytes per pixel). Rendered in a later generation it then
+// uploads again.
 //--------------------------------------------------------------------------
 class VOENG_API CTexAdpStd : public CRenderAdp::CTexAdp, public TGLGenStamp {
 public:
@@ -279,6 +303,11 @@ public:
     const string& getName() const { return m_sName; }
     TSize getSize() const { return m_size; }
 
+    // Live, or made live again from the kept source (GL thread only).
+    bool restoreIfLost() const;
+    // Bytes kept for a restore (0 when none is kept).
+    size_t keptBytes() const;
+
     // Forgets which texture render() bound last.
     static void resetBindCache();
 
@@ -300,6 +329,14 @@ protected:
     bool putIntoGL_Compressed(const TMipMapData& rData);
     void applyParams() const;
     void releaseGL() override;
+    // Remembers the source for a restore when the render engine asks for it
+    // (markRestorable: only that it may be restored; true when so).
+    bool markRestorable();
+    void keepFile(const string& fname);
+    void keepImage(const VoImg& img);
+    // Makes the GL objects again in the running generation (names of the
+    // lost context already forgotten); sets the validity.
+    virtual void remakeGL();
 
     string m_sName;
     TSize m_size;
@@ -310,6 +347,9 @@ protected:
     bool m_isRepeat = true; // hides CTexAdp::m_isRepeat; this one is read
     mutable bool m_isParamDirty = false; // wrap mode changed since it was set
     SpAry<TMipMapData> m_aryMipData;
+    bool m_isRestorable = false;
+    string m_sKeptFile;
+    std::unique_ptr<VoImg> m_pKeptImg;
 };
 
 //--------------------------------------------------------------------------
@@ -327,7 +367,10 @@ protected:
 // Like every device object it belongs to one GL context generation
 // (TGLGenStamp): made while no engine runs it makes nothing (one warning);
 // kept past the end of its generation it is neither bound as a framebuffer
-// nor as a texture, and its destruction deletes nothing.
+// nor as a texture, and its destruction deletes nothing. Made while the
+// render engine restores lost objects it keeps only its size and comes back
+// empty, at its first bind in a later generation (as a framebuffer or as a
+// texture): the scene drawing into it fills it again.
 //--------------------------------------------------------------------------
 class VOENG_API CTargetTexAdpStd : public CTexAdpStd {
 public:
@@ -342,6 +385,7 @@ public:
 protected:
     // Deletes the framebuffer, the renderbuffer and the texture.
     void releaseGL() override;
+    void remakeGL() override;
 
 private:
     bool makeGL();

@@ -6,6 +6,7 @@
 
 #include "../VoRenderAdp.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,13 @@ public:
     // generation is gone. Its objects are forgotten without a GL call, the
     // adapter is dropped, and the next initEng begins a new generation.
     void onSurfaceNew();
+    // Restore after a context loss (VoEng::TCfg::m_isAutoRestore, passed on
+    // by the facade): the standard mesh, texture and render-target adapters
+    // made while it is on keep what they need to make their GL objects again
+    // (see VoRenderAdpStd.h) and do so at their first draw or bind in a later
+    // generation, on this thread. Off by default.
+    void setAutoRestore(bool isOn) { m_isAutoRestore = isOn; }
+    bool isAutoRestore() const { return m_isAutoRestore; }
     Sp<CRenderAdp> getCurRenderAdp() const { return m_pCurRenderAdp; }
     // The current adapter without a copy of the shared pointer, for the
     // per-object draw path; use it at once (a start or release replaces it).
@@ -111,6 +119,7 @@ protected:
     std::unique_ptr<CTextRenderer> m_pText; // made on the first text, dropped on release
     std::vector<TSavedTarget> m_targets;
     TRect m_viewRect;
+    std::atomic<bool> m_isAutoRestore{false};
 };
 
 } // namespace Vo3d

@@ -1,6 +1,7 @@
 // VoEng: the engine facade. Starts and stops the render engine core, owns
 // the shared default white texture and forwards the per-frame calls.
 #include <Vo3d.h>
+#include <core/VoRenderAdpStd.h>
 #include <core/VoRenderEng.h>
 
 #include <cstdint>
@@ -29,6 +30,7 @@ Sp<VoEng> VoEng::getInstance()
 bool VoEng::initEng(const string& sPathShader)
 {
     logInfo("VoEng::initEng()");
+    VoRenderEng::getInstance()->setAutoRestore(m_cfg.m_isAutoRestore);
     bool isOK = VoRenderEng::getInstance()->initEng(sPathShader);
     m_hasInit = true;
     if (isOK) {
@@ -41,8 +43,7 @@ bool VoEng::initEng(const string& sPathShader)
 void VoEng::releaseEng()
 {
     logInfo("VoEng::releaseEng()");
-    logDbg("Default Texture adp removed at 0x" + addrHex(m_pDfltTexAdp));
-    m_pDfltTexAdp.reset();
+    dropDfltTexAdp();
     m_isEnabled = false;
     m_hasInit = false;
     VoRenderEng::getInstance()->releaseEng();
@@ -52,9 +53,20 @@ void VoEng::releaseEng()
 void VoEng::onSurfaceNew()
 {
     logDbg("VoEng::onSurfaceNew()");
-    m_pDfltTexAdp.reset();
+    dropDfltTexAdp();
     m_isEnabled = false;
     VoRenderEng::getInstance()->onSurfaceNew();
+}
+
+// Kept when objects are restored: the default textures the application's
+// models hold are this one, restored once at its first bind.
+void VoEng::dropDfltTexAdp()
+{
+    const auto* pStd = dynamic_cast<const CTexAdpStd*>(m_pDfltTexAdp.get());
+    if (m_cfg.m_isAutoRestore && pStd && pStd->keptBytes() > 0)
+        return;
+    logDbg("Default Texture adp removed at 0x" + addrHex(m_pDfltTexAdp));
+    m_pDfltTexAdp.reset();
 }
 
 void VoEng::invalidateGLState() { VoRenderEng::getInstance()->invalidateGLState(); }
@@ -74,7 +86,12 @@ Sp<const CRenderAdp::CTexAdp> VoEng::getDfltTexAdp()
     return m_pDfltTexAdp;
 }
 
-void VoEng::onFrameStart() { VoRenderEng::getInstance()->onFrameStart(); }
+void VoEng::onFrameStart()
+{
+    VoRenderEng* pRender = VoRenderEng::getInstance();
+    pRender->setAutoRestore(m_cfg.m_isAutoRestore);
+    pRender->onFrameStart();
+}
 
 void VoEng::onFrameEnd() { VoRenderEng::getInstance()->onFrameEnd(); }
 

@@ -50,13 +50,16 @@ TSize VoTexture::getSize() const
 // A texture whose file did not load (or whose image did not upload) draws
 // as the engine's default white texture, so the material's own colour
 // shows; its device texture has no data, and binding it would sample black.
+// Rendering may restore a texture after a context loss; one whose file has
+// gone by then is invalid afterwards and draws white as well.
 void VoTexture::draw() const
 {
     if (!m_pRenderAdp)
         return;
     if (m_pRenderAdp->m_isValid) {
         m_pRenderAdp->render();
-        return;
+        if (m_pRenderAdp->m_isValid)
+            return;
     }
     if (Sp<const CRenderAdp::CTexAdp> pDflt = VoEng::getInstance()->getDfltTexAdp())
         pDflt->render();

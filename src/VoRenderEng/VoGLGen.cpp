@@ -121,6 +121,21 @@ void TGLGenStamp::dropGL()
     m_isReleased = true;
 }
 
+bool TGLGenStamp::adoptCurrentGen()
+{
+    TGLGenList& l = genList();
+    std::lock_guard<std::mutex> lock(l.m_mtx);
+    const uint32_t cur = l.m_curGen.load();
+    if (cur == 0 || (!m_isReleased && m_gen == cur))
+        return false;
+    l.unlink(*this);
+    m_gen = cur;
+    m_isReleased = false;
+    m_hasWarned = false;
+    l.link(*this);
+    return true;
+}
+
 void TGLGenStamp::warnDead(const string& sWhat) const
 {
     if (m_hasWarned)

@@ -129,6 +129,7 @@ CMeshAdpStd::CMeshAdpStd(const TMeshData& rMeshData, const Sp<const TShaderData>
     m_vboTrianIdxNum = packed.m_trianNum;
     m_isIdx32 = packed.isIdx32();
     m_isValid = sendBufToGL(packed);
+    keepPacked(packed);
 }
 
 CMeshAdpStd::~CMeshAdpStd() { dropGL(); }
@@ -167,7 +168,7 @@ bool CMeshAdpStd::sendBufToGL(const TPacked& packed)
 
 void CMeshAdpStd::render() const
 {
-    if (!isLive()) {
+    if (!restoreIfLost()) {
         warnDead("CMeshAdpStd::render() [" + m_sName + "]");
         return;
     }

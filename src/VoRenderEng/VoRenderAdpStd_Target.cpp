@@ -50,6 +50,7 @@ CTargetTexAdpStd::CTargetTexAdpStd(const TSize& size, uint32_t gen) : CTexAdpStd
     }
     m_size = TSize((float)m_w, (float)m_h);
     m_isValid = makeGL();
+    markRestorable();
 }
 
 CTargetTexAdpStd::~CTargetTexAdpStd() { dropGL(); }

@@ -24,10 +24,12 @@ void CTexAdpStd::resetBindCache() { VoGLState::get().forgetTextures(); }
 
 CTexAdpStd::CTexAdpStd(const string& fname, uint32_t gen) : TGLGenStamp(gen)
 {
-    if (isLive())
-        loadFile(fname);
-    else
+    if (!isLive()) {
         warnDead("CTexAdpStd() [" + fname + "]");
+        return;
+    }
+    loadFile(fname);
+    keepFile(fname);
 }
 
 CTexAdpStd::CTexAdpStd(const VoImg& img, uint32_t gen) : TGLGenStamp(gen)
@@ -37,6 +39,7 @@ CTexAdpStd::CTexAdpStd(const VoImg& img, uint32_t gen) : TGLGenStamp(gen)
         return;
     }
     m_isValid = uploadImage(img);
+    keepImage(img);
 }
 
 CTexAdpStd::CTexAdpStd(const string& fname, const VoImg* pDecoded, uint32_t gen) : TGLGenStamp(gen)
@@ -46,6 +49,7 @@ CTexAdpStd::CTexAdpStd(const string& fname, const VoImg* pDecoded, uint32_t gen)
         return;
     }
     m_sName = sFileNoPath(fname);
+    keepFile(fname); // the decoded picture is not kept: the file is read again
     if (!pDecoded) {
         finishLoad(fname, false);
         return;
@@ -172,7 +176,7 @@ void CTexAdpStd::applyParams() const
 
 void CTexAdpStd::render() const
 {
-    if (!isLive()) {
+    if (!restoreIfLost()) {
         warnDead("CTexAdpStd::render() [" + m_sName + "]");
         return;
     }

@@ -14,10 +14,12 @@ bool VoRenderEng::beginTarget(const CRenderAdp::CTexAdp* pTex, const TColor& bk)
     const CTargetTexAdpStd* pTarget = dynamic_cast<const CTargetTexAdpStd*>(pTex);
     if (!m_pCurRenderAdp || !pTarget || !pTarget->isValid())
         return false;
-    if (!pTarget->isLive()) { // its names may denote another context's objects
+    if (!pTarget->restoreIfLost()) { // its names may denote another context's objects
         pTarget->warnDead("VoRenderEng::beginTarget() [render target]");
         return false;
     }
+    if (!pTarget->isValid())
+        return false; // restored, but the driver refused it this time
     flushText();
     VoGLState& st = VoGLState::get();
     TSavedTarget saved;

@@ -71,9 +71,19 @@ TRgb pixelAt(const TFrame& f, int x, int y)
     if (unsigned err = lodepng::decode(ref, rw, rh, refPath(name)))
         return ::testing::AssertionFailure() << "cannot read " << refPath(name) << ": " << lodepng_error_text(err)
                                              << " (VOENG_UPDATE_REFS=1 writes it)";
-    if ((int)rw != f.w || (int)rh != f.h)
-        return ::testing::AssertionFailure() << name << ": reference is " << rw << "x" << rh << ", frame is " << f.w
-                                             << "x" << f.h;
+    TFrame want;
+    want.w = (int)rw;
+    want.h = (int)rh;
+    want.rgba = std::move(ref);
+    return matchesFrame(name, want, f);
+}
+
+::testing::AssertionResult matchesFrame(const std::string& name, const TFrame& want, const TFrame& f)
+{
+    const std::vector<unsigned char>& ref = want.rgba;
+    if (want.w != f.w || want.h != f.h || ref.size() != f.rgba.size())
+        return ::testing::AssertionFailure() << name << ": reference is " << want.w << "x" << want.h << ", frame is "
+                                             << f.w << "x" << f.h;
 
     std::vector<unsigned char> diff(f.rgba.size(), 255);
     size_t bad = 0;

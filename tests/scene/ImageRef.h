@@ -40,5 +40,8 @@ struct TRgb {
 TRgb pixelAt(const TFrame& f, int x, int y);
 
 ::testing::AssertionResult matchesRef(const std::string& name, const TFrame& f);
+// The same comparison against a frame read earlier (want); name labels the
+// message and the files written on failure.
+::testing::AssertionResult matchesFrame(const std::string& name, const TFrame& want, const TFrame& f);
 
 } // namespace votest

@@ -12,8 +12,8 @@ void RenderWindow::onInit()
 {
     VoWindow::onInit(); // starts the engine from the resource folder
     m_isEngineUp = VoEng::getInstance()->isEnabled();
-    if (!m_isEngineUp)
-        return;
+    if (!m_isEngineUp || m_scnAry.size() > 0)
+        return; // scenes kept across a new surface: the engine restores them
     const TSize viewSize((float)m_opt.width, (float)m_opt.height);
     if (m_opt.sModel.empty()) {
         m_cfg.m_bkColor = TColor(0.55f, 0.62f, 0.72f, 1.0f);
@@ -41,6 +41,7 @@ void RenderWindow::setTurn(float angle)
 void RenderApp::onInit()
 {
     VoApp::onInit();
+    VoEng::getInstance()->m_cfg.m_isAutoRestore = true;
     m_pWin = makeSp<RenderWindow>(m_opt);
     addWindow(m_pWin);
 }
