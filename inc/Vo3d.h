@@ -204,6 +204,7 @@ protected:
 //==========================================================================
 
 class VoModelLoader;
+struct TPartRead;
 
 // Reads a Wavefront OBJ file, its MTL files and the pictures they name
 // without the engine and without a GL call, so on any thread (a loading
@@ -245,9 +246,14 @@ public:
 
 private:
     friend class VoModel;
-    bool readWith(const string& sFile, const TCfg& cfg, bool isPipe, std::function<bool(float)> onProgress);
+    // onPart (may be empty): each part is handed over at its cut, not kept.
+    bool readWith(const string& sFile, const TCfg& cfg, bool isPipe, std::function<bool(float)> onProgress,
+                  std::function<void(const TPartRead&)> onPart = nullptr);
     // Adds the children to model and names it.
     void buildInto(VoModel& model) const;
+    // read + build in one pass on the GL thread (VoModel::loadFile): each
+    // part becomes a child at its cut.
+    bool loadInto(VoModel& model, const string& sFile, const TCfg& cfg, bool isPipe);
 
     std::unique_ptr<VoModelLoader> m_pLoader;
     string m_sName;

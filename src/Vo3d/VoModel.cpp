@@ -55,9 +55,7 @@ bool VoModel::loadFile(const string& sFile, TObjMode mode)
     cfg.m_mode = mode;
     // Strict files may be parsed on a worker thread of their own.
     const bool isPipe = mode == TObjMode::Strict && VoEng::getInstance()->m_cfg.m_isLoadThreaded;
-    const bool isOK = file.readWith(sFile, cfg, isPipe, nullptr);
-    file.buildInto(*this);
-    return isOK;
+    return file.loadInto(*this, sFile, cfg, isPipe);
 }
 
 } // namespace Vo3d

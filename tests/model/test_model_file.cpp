@@ -124,11 +124,13 @@ TEST_F(ModelFile, ReadThenBuildMakesWhatLoadFileMakes)
                 EXPECT_EQ(want.m_isOK, got.m_isOK);
                 EXPECT_EQ(want.m_uploads, got.m_uploads);
                 expectSameModel(*want.m_pModel, *got.m_pModel);
+                // The same lines; their order differs: loadFile makes each
+                // child at its cut (the texture lines come with it), build
+                // after the reading, and with more threads the pictures
+                // decode beside the text.
                 vector<string> wantLog = want.m_log;
-                if (threads > 1) { // pictures decode beside the text: lines in another order
-                    std::sort(wantLog.begin(), wantLog.end());
-                    std::sort(got.m_log.begin(), got.m_log.end());
-                }
+                std::sort(wantLog.begin(), wantLog.end());
+                std::sort(got.m_log.begin(), got.m_log.end());
                 EXPECT_EQ(wantLog, got.m_log);
             }
         }

@@ -98,6 +98,10 @@ public:
     // Called at each cut with the working mesh, before its faces are
     // dropped, and the cut's sub-mesh: for inspecting a reading.
     std::function<void(const TMeshData& working, const TMeshData& cut)> m_onCut;
+    // When set, each part is handed over at its cut instead of kept in
+    // getModels(), and its memory serves the next cut: a reading that makes
+    // device meshes as it goes keeps no copy of the model.
+    std::function<void(const TPartRead& part)> m_onPart;
 
     // The texture for the image file name as written, decoded from m_sPath
     // on first use and cached (also when it does not load).
@@ -150,6 +154,7 @@ protected:
     }
 
     std::vector<TPartRead> m_models;
+    TPartRead m_cutPart; // the part of the cut handed to m_onPart
     std::vector<Sp<TTexRead>> m_texs;
     TModelInfo m_info;
     // The material item and the object name current while reading lines.

@@ -116,13 +116,22 @@ void VoModelLoader::createAddModel(const string& sName, const Sp<const TMtlItem>
     const size_t curFaceNum = m_subMeshFaceStart + faceNum;
     if (curFaceNum == 0)
         return;
-    TPartRead part;
+    if (!m_onPart)
+        m_models.emplace_back();
+    TPartRead& part = m_onPart ? m_cutPart : m_models.back();
+    // Emptied, keeping the memory of the cut before (handed-over parts).
     part.m_mesh.m_sName = sName;
+    part.m_mesh.m_verts.clear();
+    part.m_mesh.m_texCords.clear();
+    part.m_mesh.m_normals.clear();
+    part.m_mesh.m_faces.clear();
     part.m_pMtl = pMtl;
+    part.m_nTexBefore = m_texs.size();
     m_meshData.getSubMesh(part.m_mesh, 0, faceNum);
     if (m_onCut)
         m_onCut(m_meshData, part.m_mesh);
-    m_models.push_back(std::move(part));
+    if (m_onPart)
+        m_onPart(part);
     m_meshData.m_faces.clear();
     m_subMeshFaceStart = curFaceNum;
     m_info.m_N_face += faceNum;

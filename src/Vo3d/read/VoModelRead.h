@@ -31,6 +31,9 @@ struct TMtlRead {
 struct TPartRead {
     VoMeshData m_mesh;
     Sp<const TMtlRead> m_pMtl;
+    // Textures named before its cut (a one-thread loading uploads those
+    // before its mesh).
+    size_t m_nTexBefore = 0;
     Sp<const VoMaterial> getMaterial() const { return m_pMtl->m_pMat; }
     Sp<const TTexRead> getTexture() const { return m_pMtl->m_pTex; }
 };
