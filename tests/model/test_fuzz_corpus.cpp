@@ -3,9 +3,11 @@
 #include "VoFuzzSupport.h"
 
 #include "LogCapture.h"
+#include "TestRounds.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,15 +24,22 @@ std::vector<uint8_t> fileBytes(const fs::path& p)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
+// Every input here; under emulation every eighth (in name order), the native
+// and sanitizer suites having replayed them all on the same code.
 template <class F> size_t replay(const std::string& sDir, F run)
 {
     votest::LogCapture quiet; // broken inputs log; keep the test output short
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(sDir))
+        if (e.is_regular_file())
+            files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    const size_t step = (size_t)votest::rounds(1, 8);
     size_t n = 0;
-    for (const auto& e : fs::directory_iterator(sDir)) {
-        if (!e.is_regular_file())
-            continue;
-        SCOPED_TRACE(e.path().string());
-        const std::vector<uint8_t> d = fileBytes(e.path());
+    for (size_t i = 0; i < files.size(); i += step) {
+        const fs::path& path = files[i];
+        SCOPED_TRACE(path.string());
+        const std::vector<uint8_t> d = fileBytes(path);
         run(d.data(), d.size());
         ++n;
     }
