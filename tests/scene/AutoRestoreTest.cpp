@@ -10,6 +10,7 @@
 #include <GLRecorder.h>
 #include <GLTest.h>
 #include <LogCapture.h>
+#include <TestRounds.h>
 #include <core/VoGLGen.h>
 
 #include <filesystem>
@@ -19,8 +20,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int W = 256;
-constexpr int H = 256;
+// Frames are compared with each other, not with stored pictures: under
+// emulation (softpipe under qemu pays per pixel) they are 128 x 128.
+const int W = votest::rounds(256, 128);
+const int H = W;
+const TSize K_size((float)W, (float)H);
 const TColor K_bk(0.55f, 0.62f, 0.72f, 1.0f);
 
 class AutoRestore : public votest::GLTest {
@@ -50,7 +54,7 @@ protected:
 
     Sp<VoScene> demoScene() const
     {
-        auto scn = makeSp<vorender::DemoScene>(resDir(), TSize(W, H));
+        auto scn = makeSp<vorender::DemoScene>(resDir(), K_size);
         EXPECT_TRUE(scn->build());
         return scn;
     }
@@ -60,7 +64,7 @@ protected:
     static void loseContext()
     {
         ASSERT_NE(votest::GLEnv::renew(), nullptr);
-        votest::startSurface(TSize(W, H));
+        votest::startSurface(K_size);
         votest::runFrames(2); // engine start, then a drawn frame
     }
 };
@@ -73,7 +77,7 @@ TEST_F(AutoRestore, DemoFrameAfterALossIsTheFrameBefore)
         votest::TestApp app(resDir());
         VoEng::getInstance()->m_cfg.m_isAutoRestore = isOn;
         app.addWindow(onceWindow([this](votest::BuilderWindow& w) { w.addScene(demoScene()); }));
-        votest::startSurface(TSize(W, H));
+        votest::startSurface(K_size);
         votest::runFrames(4); // sub-scenes start at the main scene's first drawn frame
         const votest::TFrame before = votest::readFrame(W, H);
         const size_t liveBefore = TGLGenStamp::liveCount();
@@ -129,7 +133,7 @@ TEST_F(AutoRestore, ObjectsDroppedBeforeTheLossMakeNoGLObjects)
             w.addScene(extra);
         });
         app.addWindow(win);
-        votest::startSurface(TSize(W, H));
+        votest::startSurface(K_size);
         votest::runFrames(3);
         if (c.extra == TExtra::Dropped) {
             win->removeAllScene(); // the extra scene and all it holds go
@@ -188,7 +192,7 @@ TEST_F(AutoRestore, TextureFileGoneBeforeTheRestoreDrawsWhite)
         votest::TestApp app(resDir());
         VoEng::getInstance()->m_cfg.m_isAutoRestore = true;
         app.addWindow(onceWindow([&](votest::BuilderWindow& w) { w.addScene(crateScene(sObj)); }));
-        votest::startSurface(TSize(W, H));
+        votest::startSurface(K_size);
         votest::runFrames(3);
         before = votest::readFrame(W, H);
         fs::remove_all(dir);
@@ -210,7 +214,7 @@ TEST_F(AutoRestore, TextureFileGoneBeforeTheRestoreDrawsWhite)
     votest::LogCapture quiet;
     votest::TestApp app(resDir());
     app.addWindow(onceWindow([&](votest::BuilderWindow& w) { w.addScene(crateScene(sObj)); }));
-    votest::startSurface(TSize(W, H));
+    votest::startSurface(K_size);
     votest::runFrames(3);
     EXPECT_TRUE(votest::matchesFrame("crate_white", votest::readFrame(W, H), after));
     fs::remove_all(dir);
