@@ -89,8 +89,10 @@ bool VoModelFile::readWith(const string& sFile, const TCfg& cfg, bool isPipe, st
     m_pLoader->m_cfg.m_isThreaded = isPipe;
     m_pLoader->m_cfg.m_decodeThreads = cfg.m_threads - 1 - (isPipe ? 1 : 0);
     m_pLoader->m_onPart = std::move(onPart);
+    // Without a callback nothing is measured (no file sizes asked for).
+    const bool hasProgress = static_cast<bool>(onProgress);
     CReadProgress progress(std::move(onProgress));
-    m_pLoader->setProgress(&progress);
+    m_pLoader->setProgress(hasProgress ? &progress : nullptr);
     const bool isOK = m_pLoader->readFile(sFile);
     m_pLoader->setProgress(nullptr);
     if (progress.isCancelled()) {
