@@ -20,6 +20,13 @@ set(VOENG_SOURCES
   src/Vo3d/VoText.cpp
   src/Vo3d/VoTexture.cpp
   src/Vo3d/VoUtil.cpp
+  src/Vo3d/gltf/VoGltfAccessor.h
+  src/Vo3d/gltf/VoGltfBuffers.h
+  src/Vo3d/gltf/VoGltfDoc.h
+  src/Vo3d/gltf/VoGltfGlb.h
+  src/Vo3d/gltf/VoGltfPrimitive.h
+  src/Vo3d/gltf/VoGltfRead.h
+  src/Vo3d/gltf/VoGltfUri.h
   src/Vo3d/read/VoModelLoader.h
   src/Vo3d/read/VoModelLoaderFull.h
   src/Vo3d/read/VoModelLoaderMtl.cpp

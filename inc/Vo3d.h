@@ -260,6 +260,88 @@ private:
 };
 
 //==========================================================================
+// glTF 2.0 scenes
+//==========================================================================
+
+class VoObject;
+class VoLight;
+namespace gltf {
+struct TGltfRead;
+}
+
+// A glTF 2.0 file (.gltf with its buffers and images beside it or in data:
+// URIs, or .glb) as a tree of objects. Like VoModelFile in two stages:
+// read() on any thread (no engine, no GL call), build() on the GL thread.
+//
+// Each node becomes a VoObject named as the node, with its translation,
+// rotation and scale (a matrix is decomposed; one with shear or projection
+// logs a warning and keeps the nearest translation, rotation and scale).
+// A node's mesh becomes its VoModel, named as the mesh, with one child
+// model per triangle primitive (strips and fans as triangles; points and
+// lines are skipped with one warning per file). Nodes sharing a mesh share
+// its model.
+//
+// Materials: diffuse = base colour x (1 - metallic), specular =
+// mix(0.04, base colour, metallic), ambient = diffuse, shininess =
+// 2 / max(roughness^4, 0.001) - 2 clamped to 1..256 (the Blinn-Phong
+// exponent whose highlight matches the roughness), emission = emissive
+// factor x KHR_materials_emissive_strength. Alpha: OPAQUE 1, BLEND the
+// base colour alpha, MASK 1 or 0 as the base colour alpha reaches the
+// cut-off (texture alpha is not cut). KHR_materials_unlit draws the base
+// colour as emission. The base-colour texture is the model's texture, with
+// its sampler's wrap modes; KHR_texture_transform is applied to the
+// coordinates when reading. Texture coordinates keep the format's origin
+// (top-left of the image), which is the engine's.
+//
+// Bad files: read() returns false and logs one error line
+// "VoGltf::read() failed [file]: <JSON path>: <reason>", e.g.
+// "accessors[3].count: ..."; nothing of the file is kept.
+class VOENG_API VoGltf {
+public:
+    struct TCfg {
+        // Threads read() uses, the calling one included: from 2 on the
+        // pictures decode on a thread of their own beside the geometry.
+        int m_threads = 1;
+    };
+
+    VoGltf();
+    ~VoGltf();
+    VoGltf(const VoGltf&) = delete;
+    VoGltf& operator=(const VoGltf&) = delete;
+
+    // .gltf (JSON) or .glb, told apart by content. Reads the buffers and
+    // decodes the pictures; any thread, no engine, no GL call. A new read
+    // replaces what an earlier one read (and built).
+    bool read(const string& sFile);
+    bool read(const string& sFile, const TCfg& cfg);
+    // GL thread, engine running: makes the objects under getRoot(). False
+    // when nothing was read. The read data is released afterwards.
+    bool build();
+    bool loadFile(const string& sFile); // read + build
+    // An object named after the file (no folder), identity transform; its
+    // children are the scene's root nodes (the file's default scene, else
+    // scene 0, else no children). Empty before build().
+    Sp<VoObject> getRoot() const;
+    // KHR_lights_punctual: after build(), one VoLight per node that carries
+    // a light, placed and aimed by the node's world transform (at build
+    // time), with light ids 0, 1, ... in node order. The engine adds none
+    // by itself: an app that wants the file's lights adds these to its
+    // scene (VoScene::addLight). Colour x intensity (clamped to 1) becomes
+    // the diffuse and specular colours; a range r gives Kd2 = 4 / r^2 (half
+    // strength at r / 2), none gives Kd2 = 0; spot cones become the spot
+    // cone and cut-off angles.
+    const SpAry<VoLight>& getLights() const;
+    // Cameras of the file that nodes of the scene use (count only).
+    size_t getCameraNum() const;
+
+private:
+    std::unique_ptr<gltf::TGltfRead> m_pRead;
+    Sp<VoObject> m_pRoot;
+    SpAry<VoLight> m_lights;
+    size_t m_cameraNum = 0;
+};
+
+//==========================================================================
 // Engine facade
 //==========================================================================
 

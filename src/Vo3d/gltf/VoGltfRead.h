@@ -1,0 +1,71 @@
+// What reading a glTF file gives, before any device object exists: one
+// triangle mesh per drawable primitive, engine materials, decoded pictures
+// and the node tree of the scene. VoGltf::build() turns it into objects.
+#pragma once
+
+#include "VoGltfDoc.h"
+
+#include <memory>
+
+namespace Vo3d {
+namespace gltf {
+
+struct TPrimRead {
+    TMeshData m_mesh;
+    size_t m_material = K_none; // index into TGltfRead::m_mats; none: default material
+};
+
+struct TMeshRead {
+    string m_sName;
+    std::vector<TPrimRead> m_prims; // drawable primitives only
+};
+
+struct TMatRead {
+    string m_sName;
+    TMaterial m_mat;
+    size_t m_texture = K_none; // index into TGltfRead::m_texs; none: no texture
+};
+
+struct TTexRead {
+    size_t m_image = K_none; // index into TGltfRead::m_imgs; none: draws white
+    uint32_t m_wrapS = K_repeat;
+    uint32_t m_wrapT = K_repeat;
+};
+
+struct TImgRead {
+    string m_sName;               // the file (URI) or "<name or images[i]>" for embedded pictures
+    std::unique_ptr<VoImg> m_pImg; // null: the picture did not decode (logged)
+};
+
+struct TNodeRead {
+    string m_sName;
+    TVec3 m_pos = TVec3(0.0f);
+    TQuat m_quat = TQuat(1.0f, 0.0f, 0.0f, 0.0f);
+    TVec3 m_scale = TVec3(1.0f);
+    size_t m_mesh = K_none;  // index into TGltfRead::m_meshes
+    size_t m_light = K_none; // index into TGltfRead::m_lights
+    std::vector<size_t> m_children;
+};
+
+struct TGltfRead {
+    string m_sName; // the file name without its folder
+    std::vector<TMeshRead> m_meshes;
+    std::vector<TMatRead> m_mats;
+    std::vector<TTexRead> m_texs;
+    std::vector<TImgRead> m_imgs;
+    std::vector<TNodeRead> m_nodes;
+    std::vector<size_t> m_roots; // the scene's root nodes
+    std::vector<TLightDef> m_lights;
+    std::vector<TCameraDef> m_cameras;
+};
+
+struct TReadCfg {
+    int m_threads = 1; // 2 or more: pictures decode beside the geometry
+};
+
+// Reads sFile (.gltf or .glb, told apart by content), its buffers and
+// pictures. False with the first fault (out then holds nothing usable).
+bool readGltf(const string& sFile, const TReadCfg& cfg, TGltfRead& out, TFault& fault);
+
+} // namespace gltf
+} // namespace Vo3d
