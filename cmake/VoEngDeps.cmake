@@ -57,6 +57,27 @@ else()
   voeng_import_lib(lodepng lodepng.h lodepng)
 endif()
 
+# simdjson (the JSON of glTF files): the Debian library, or (for an app's
+# NDK build) its amalgamated source compiled into the engine:
+# -DVOENG_SIMDJSON_SOURCE_DIR=<folder with simdjson.cpp and simdjson.h>.
+# Debian's -dev package exists for one architecture at a time, so cross
+# builds take its header from /usr/include and the target's runtime
+# library by its versioned name.
+set(VOENG_SIMDJSON_SOURCE_DIR "" CACHE PATH "Folder with simdjson.cpp/.h to compile in instead of a simdjson library")
+if(VOENG_SIMDJSON_SOURCE_DIR)
+  add_library(VoEngDep::simdjson INTERFACE IMPORTED GLOBAL)
+  set_target_properties(VoEngDep::simdjson PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES "${VOENG_SIMDJSON_SOURCE_DIR}"
+    INTERFACE_SOURCES "${VOENG_SIMDJSON_SOURCE_DIR}/simdjson.cpp")
+else()
+  find_path(VOENG_SIMDJSON_INCLUDE_DIR simdjson.h REQUIRED)
+  find_library(VOENG_SIMDJSON_LIBRARY NAMES simdjson libsimdjson.so.14 REQUIRED)
+  add_library(VoEngDep::simdjson UNKNOWN IMPORTED GLOBAL)
+  set_target_properties(VoEngDep::simdjson PROPERTIES
+    IMPORTED_LOCATION "${VOENG_SIMDJSON_LIBRARY}"
+    INTERFACE_INCLUDE_DIRECTORIES "${VOENG_SIMDJSON_INCLUDE_DIR}")
+endif()
+
 # The headless EGL host of tests and tools; never linked into the library.
 if(NOT ANDROID)
   voeng_import_lib(EGL EGL/egl.h EGL)

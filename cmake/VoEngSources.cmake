@@ -20,6 +20,21 @@ set(VOENG_SOURCES
   src/Vo3d/VoText.cpp
   src/Vo3d/VoTexture.cpp
   src/Vo3d/VoUtil.cpp
+  src/Vo3d/gltf/VoGltf.cpp
+  src/Vo3d/gltf/VoGltfBuild.cpp
+  src/Vo3d/gltf/VoGltfBuild.h
+  src/Vo3d/gltf/VoGltfImages.cpp
+  src/Vo3d/gltf/VoGltfImages.h
+  src/Vo3d/gltf/VoGltfJson.cpp
+  src/Vo3d/gltf/VoGltfJson.h
+  src/Vo3d/gltf/VoGltfMaterial.cpp
+  src/Vo3d/gltf/VoGltfMaterial.h
+  src/Vo3d/gltf/VoGltfNodes.cpp
+  src/Vo3d/gltf/VoGltfNodes.h
+  src/Vo3d/gltf/VoGltfParse.cpp
+  src/Vo3d/gltf/VoGltfParse.h
+  src/Vo3d/gltf/VoGltfParseScene.cpp
+  src/Vo3d/gltf/VoGltfRead.cpp
   src/Vo3d/gltf/VoGltfAccessor.h
   src/Vo3d/gltf/VoGltfBuffers.h
   src/Vo3d/gltf/VoGltfDoc.h
@@ -88,6 +103,8 @@ set(VOENG_SOURCES
   src/ctl/ctlFileIn.cpp
   src/ctl/ctlFileIn.h
   src/ctl/ctlImg.cpp
+  src/ctl/ctlImgDecode.cpp
+  src/ctl/ctlImgDecode.h
   src/ctl/ctlImgFormat.cpp
   src/ctl/ctlImgLimits.h
   src/ctl/ctlImgLog.h

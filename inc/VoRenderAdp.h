@@ -118,6 +118,13 @@ public:
     public:
         virtual ~CTexAdp() {}
         virtual void render() const {}
+        // Wrap modes along s and t as GL enums (GL_REPEAT, GL_CLAMP_TO_EDGE,
+        // GL_MIRRORED_REPEAT); adapters without them ignore the call.
+        virtual void setWrap(unsigned wrapS, unsigned wrapT)
+        {
+            (void)wrapS;
+            (void)wrapT;
+        }
         bool m_isRepeat = false;
         bool m_isValid = false;
     };

@@ -8,6 +8,7 @@ PKGS=(
   cmake ninja-build g++ pkg-config
   clang libclang-rt-14-dev                      # fuzzing (libFuzzer)
   libglm-dev liblodepng-dev libfast-float-dev   # library dependencies
+  libsimdjson-dev                               # glTF files' JSON
   libstb-dev                                    # JPEG, BMP, TGA reading (stb_image); text (stb_truetype, stb_rect_pack, stb_easy_font)
   fonts-dejavu-core                             # TrueType font for the text tests and the demo
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri  # OpenGL ES 2.0 (Mesa)
@@ -19,7 +20,7 @@ PKGS=(
 if [ "${1:-}" = "--arm" ]; then
   PKGS+=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user)
   for arch in arm64 armhf; do
-    for p in libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri liblodepng-dev libgtest-dev android-liblog-dev libtinyobjloader-dev; do
+    for p in libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri liblodepng-dev libgtest-dev android-liblog-dev libtinyobjloader-dev libsimdjson14; do
       PKGS+=("$p:$arch")
     done
   done

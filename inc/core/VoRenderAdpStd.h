@@ -260,8 +260,8 @@ protected:
 // refused); image-built ones when the upload succeeded. The texture name is
 // deleted on destruction whenever one was generated.
 //
-// Wrap and filter modes are set at upload and when setTexRepeat changes the
-// wrap mode (at the next render), not on every bind. render() binds through
+// Wrap and filter modes are set at upload and when setTexRepeat or setWrap
+// changes the wrap modes (at the next render), not on every bind. render() binds through
 // the engine's GL state tracker, which skips the bind when the texture
 // is already bound on the active unit; resetBindCache() makes it forget the
 // bound textures.
@@ -297,8 +297,13 @@ public:
     ~CTexAdpStd() override;
     void render() const override;
     void setTexRepeat(bool isRepeat);
+    // Other values than the three wrap modes are ignored. A texture whose
+    // size is not a power of two is clamped to its edges on devices that
+    // cannot repeat such textures (no GL_OES_texture_npot), since there it
+    // would sample black.
+    void setWrap(unsigned wrapS, unsigned wrapT) override;
 
-    bool isTexRepeat() const { return m_isRepeat; }
+    bool isTexRepeat() const { return m_wrapS == K_repeat && m_wrapT == K_repeat; }
     unsigned int getTexId() const { return m_texId; }
     const string& getName() const { return m_sName; }
     TSize getSize() const { return m_size; }
@@ -344,7 +349,8 @@ protected:
     int m_PVR_format = 0;
     bool m_isTexPVR = false;
     bool m_isTexMipMap = false;
-    bool m_isRepeat = true; // hides CTexAdp::m_isRepeat; this one is read
+    static constexpr unsigned K_repeat = 0x2901; // GL_REPEAT
+    unsigned m_wrapS = K_repeat, m_wrapT = K_repeat;
     mutable bool m_isParamDirty = false; // wrap mode changed since it was set
     SpAry<TMipMapData> m_aryMipData;
     bool m_isRestorable = false;

@@ -33,7 +33,7 @@ int targetSide(float f, int maxSide)
 
 CTargetTexAdpStd::CTargetTexAdpStd(const TSize& size, uint32_t gen) : CTexAdpStd(gen)
 {
-    m_isRepeat = false;
+    m_wrapS = m_wrapT = GL_CLAMP_TO_EDGE;
     m_sName = "render target";
     if (!isLive()) {
         warnDead("CTargetTexAdpStd() [" + v2s(size.w) + "x" + v2s(size.h) + "]");

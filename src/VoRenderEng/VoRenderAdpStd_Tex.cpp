@@ -6,6 +6,8 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
+#include <cstring>
+
 namespace Vo3d {
 
 namespace {
@@ -16,6 +18,20 @@ GLsizei texDim(float f)
     if (!(f >= 1.0f) || f > 65536.0f)
         return 0;
     return (GLsizei)f;
+}
+
+bool isWrapMode(unsigned w) { return w == GL_REPEAT || w == GL_CLAMP_TO_EDGE || w == GL_MIRRORED_REPEAT; }
+
+bool isPowerOf2(float f)
+{
+    const unsigned n = (unsigned)f;
+    return n > 0 && (n & (n - 1)) == 0;
+}
+
+bool hasNpotExt()
+{
+    const char* s = (const char*)glGetString(GL_EXTENSIONS);
+    return s && std::strstr(s, "GL_OES_texture_npot") != nullptr;
 }
 
 } // namespace
@@ -71,9 +87,18 @@ void CTexAdpStd::releaseGL()
 
 void CTexAdpStd::setTexRepeat(bool isRepeat)
 {
-    if (isRepeat != m_isRepeat)
-        m_isParamDirty = true; // the next render sets the new wrap mode
-    m_isRepeat = isRepeat;
+    const unsigned wrap = isRepeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    setWrap(wrap, wrap);
+}
+
+void CTexAdpStd::setWrap(unsigned wrapS, unsigned wrapT)
+{
+    if (!isWrapMode(wrapS) || !isWrapMode(wrapT))
+        return;
+    if (wrapS != m_wrapS || wrapT != m_wrapT)
+        m_isParamDirty = true; // the next render sets the new wrap modes
+    m_wrapS = wrapS;
+    m_wrapT = wrapT;
 }
 
 bool CTexAdpStd::loadFile(const string& fname)
@@ -162,9 +187,12 @@ bool CTexAdpStd::putIntoGL(const TSize& size, const BinBuf& buf)
 void CTexAdpStd::applyParams() const
 {
     m_isParamDirty = false;
-    const GLint wrap = m_isRepeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    GLint wrapS = (GLint)m_wrapS, wrapT = (GLint)m_wrapT;
+    const bool isNpot = !isPowerOf2(m_size.w) || !isPowerOf2(m_size.h);
+    if (isNpot && (wrapS != GL_CLAMP_TO_EDGE || wrapT != GL_CLAMP_TO_EDGE) && !hasNpotExt())
+        wrapS = wrapT = GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapS);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapT);
     GLint minFilter = GL_LINEAR;
     if (m_isTexMipMap) { // never set: the engine uploads level 0 only
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);

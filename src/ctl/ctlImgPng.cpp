@@ -2,6 +2,7 @@
 // untrusted: the header is inspected and oversized pictures are refused
 // before anything is decoded.
 #include "ctlFileIn.h"
+#include "ctlImgDecode.h"
 #include "ctlImgLimits.h"
 #include "ctlImgLog.h"
 
@@ -17,10 +18,10 @@ namespace {
 // Checks the header of png against the size caps and bounds the inflated
 // data to what such a picture needs (guards against compression bombs).
 // Returns "" when decoding may go ahead, else the reason.
-string checkHeader(const std::vector<unsigned char>& png, lodepng::State& state)
+string checkHeader(const unsigned char* png, size_t n, lodepng::State& state)
 {
     unsigned w = 0, h = 0;
-    unsigned err = lodepng_inspect(&w, &h, &state, png.data(), png.size());
+    unsigned err = lodepng_inspect(&w, &h, &state, png, n);
     if (err)
         return lodepng_error_text(err);
     string sTooLarge = checkImgSize(w, h);
@@ -34,11 +35,12 @@ string checkHeader(const std::vector<unsigned char>& png, lodepng::State& state)
     return "";
 }
 
-// Decodes png into img as RGBA8; logs and returns false on any failure.
-bool decodeInto(VoImg& img, const std::vector<unsigned char>& png)
+} // namespace
+
+bool decodePng(VoImg& img, const unsigned char* png, size_t n)
 {
     lodepng::State state;
-    string sWhy = checkHeader(png, state);
+    string sWhy = checkHeader(png, n, state);
     if (!sWhy.empty()) {
         logImgLoadErr(sWhy);
         return false;
@@ -47,7 +49,7 @@ bool decodeInto(VoImg& img, const std::vector<unsigned char>& png)
     state.info_raw.bitdepth = 8;
     std::vector<unsigned char> px;
     unsigned w = 0, h = 0;
-    unsigned err = lodepng::decode(px, w, h, state, png);
+    unsigned err = lodepng::decode(px, w, h, state, png, n);
     if (err) {
         logImgLoadErr(lodepng_error_text(err));
         return false;
@@ -62,8 +64,6 @@ bool decodeInto(VoImg& img, const std::vector<unsigned char>& png)
     return true;
 }
 
-} // namespace
-
 bool CFormatAdp_png::loadFile(VoImg& img, const string& sFile)
 {
     try {
@@ -77,7 +77,7 @@ bool CFormatAdp_png::loadFile(VoImg& img, const string& sFile)
         case TE_fileRead::CannotOpen:
         case TE_fileRead::NotRegular: break;
         }
-        return decodeInto(img, png);
+        return decodePng(img, png.data(), png.size());
     } catch (const std::exception&) {
         logImgLoadErr("out of memory reading the file");
         return false;

@@ -1,0 +1,49 @@
+// VoGltf: a glTF file read on any thread, built on the GL thread.
+#include "VoGltfBuild.h"
+
+namespace Vo3d {
+
+VoGltf::VoGltf() {}
+
+VoGltf::~VoGltf() {}
+
+bool VoGltf::read(const string& sFile) { return read(sFile, TCfg()); }
+
+bool VoGltf::read(const string& sFile, const TCfg& cfg)
+{
+    m_pRoot.reset();
+    m_lights.clear();
+    m_cameraNum = 0;
+    std::unique_ptr<gltf::TGltfRead> pRead(new gltf::TGltfRead());
+    gltf::TReadCfg rc;
+    rc.m_threads = cfg.m_threads;
+    gltf::TFault fault;
+    if (!gltf::readGltf(sFile, rc, *pRead, fault)) {
+        m_pRead.reset();
+        logErr("VoGltf::read() failed [" + sFile + "]: " + fault.text());
+        return false;
+    }
+    m_pRead = std::move(pRead);
+    return true;
+}
+
+bool VoGltf::build()
+{
+    if (!m_pRead)
+        return false;
+    m_pRoot = gltf::buildObjects(*m_pRead);
+    m_lights = gltf::buildLights(*m_pRead);
+    m_cameraNum = m_pRead->m_cameras.size();
+    m_pRead.reset(); // the device holds the meshes and pictures now
+    return true;
+}
+
+bool VoGltf::loadFile(const string& sFile) { return read(sFile) && build(); }
+
+Sp<VoObject> VoGltf::getRoot() const { return m_pRoot; }
+
+const SpAry<VoLight>& VoGltf::getLights() const { return m_lights; }
+
+size_t VoGltf::getCameraNum() const { return m_cameraNum; }
+
+} // namespace Vo3d

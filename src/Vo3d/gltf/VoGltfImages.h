@@ -1,0 +1,30 @@
+// The pictures of a glTF document: where each one's bytes are (a file
+// beside the document, a data: URI, a buffer view), then decoding them,
+// possibly on a thread of their own. A URI that leaves the document's
+// folder or a bad data: URI refuses the file; a picture that cannot be read
+// or decoded only logs and draws white, as a missing OBJ texture does.
+#pragma once
+
+#include "VoGltfRead.h"
+#include "VoGltfBuffers.h"
+
+namespace Vo3d {
+namespace gltf {
+
+struct TImgSource {
+    string m_sName;                // for the log: the URI, or the image's name or path
+    string m_sFile;                // a file to read, or
+    std::vector<uint8_t> m_own;    // decoded data: URI bytes, or
+    TBytes m_bytes;                // bytes in a buffer
+    bool m_isUsed = false;         // a texture in use shows it
+};
+
+// The sources of every image; those of unused images are only checked.
+bool findImageSources(const TDoc& doc, const CBufferStore& bufs, const string& sFolder,
+                      const std::vector<bool>& isUsed, std::vector<TImgSource>& out, TFault& fault);
+// Decodes the used images into imgs (one entry per image; null where a
+// picture did not decode or is not used).
+void decodeImages(const std::vector<TImgSource>& srcs, std::vector<TImgRead>& imgs);
+
+} // namespace gltf
+} // namespace Vo3d

@@ -1,0 +1,265 @@
+// Reading a glTF file: container, JSON, checks, buffers, meshes, materials
+// and pictures into a TGltfRead, without the engine and without GL.
+#include "VoGltfRead.h"
+
+#include "VoGltfAccessor.h"
+#include "VoGltfGlb.h"
+#include "VoGltfImages.h"
+#include "VoGltfMaterial.h"
+#include "VoGltfNodes.h"
+#include "VoGltfParse.h"
+#include "VoGltfPrimitive.h"
+#include "ctl/ctlFileIn.h"
+
+#include <exception>
+#include <thread>
+
+namespace Vo3d {
+namespace gltf {
+
+namespace {
+
+// Larger files are refused before they are read.
+constexpr size_t K_maxFile = sizeof(size_t) >= 8 ? (size_t)1 << 30 : (size_t)512 << 20;
+
+bool readBytes(const string& sFile, std::vector<unsigned char>& bytes, TFault& fault)
+{
+    switch (readWholeFile(sFile, bytes, K_maxFile)) {
+    case TE_fileRead::OK: return true;
+    case TE_fileRead::CannotOpen: return fault.fail("", "cannot open the file");
+    case TE_fileRead::NotRegular: return fault.fail("", "not a regular file");
+    case TE_fileRead::TooLarge: return fault.fail("", "file too large (limit " + std::to_string(K_maxFile >> 20) + " MiB)");
+    case TE_fileRead::ReadError: return fault.fail("", "cannot read the file");
+    case TE_fileRead::OutOfMemory: return fault.fail("", "out of memory reading the file");
+    }
+    return false;
+}
+
+// The nodes under the scene's roots (the graph is a checked forest).
+std::vector<bool> reachableNodes(const TDoc& doc, const std::vector<size_t>& roots)
+{
+    std::vector<bool> isIn(doc.m_nodes.size(), false);
+    std::vector<size_t> todo(roots);
+    while (!todo.empty()) {
+        const size_t n = todo.back();
+        todo.pop_back();
+        isIn[n] = true;
+        todo.insert(todo.end(), doc.m_nodes[n].m_children.begin(), doc.m_nodes[n].m_children.end());
+    }
+    return isIn;
+}
+
+class CReader {
+public:
+    CReader(const string& sFile, const TReadCfg& cfg, TGltfRead& out, TFault& fault)
+        : m_sFile(sFile), m_cfg(cfg), m_out(out), m_fault(fault)
+    {
+    }
+    bool run();
+
+private:
+    bool parse();
+    void markUsed();
+    bool readMeshes();
+    bool readMesh(size_t m);
+    void readMaterials();
+    void readNodes();
+    bool readImagesAndMeshes();
+    void warn(const string& s) const { logWarn("VoGltf::read() [" + m_sFile + "]: " + s); }
+
+    const string& m_sFile;
+    const TReadCfg& m_cfg;
+    TGltfRead& m_out;
+    TFault& m_fault;
+    std::vector<unsigned char> m_bytes;
+    TDoc m_doc;
+    CBufferStore m_bufs;
+    std::vector<bool> m_isNodeIn, m_isMeshUsed, m_isImgUsed;
+    bool m_hasSkippedPrims = false;
+};
+
+bool CReader::parse()
+{
+    TBytes json{m_bytes.data(), m_bytes.size()}, bin;
+    if (isGlb(m_bytes.data(), m_bytes.size()) && !splitGlb(m_bytes.data(), m_bytes.size(), json, bin, m_fault))
+        return false;
+    CJsonDoc jdoc;
+    if (!jdoc.parse(json.m_p, json.m_n, m_fault) || !parseDoc(jdoc.root(m_fault), m_doc) ||
+        !checkNodeGraph(m_doc, m_fault))
+        return false;
+    return m_bufs.load(m_doc, sFilePath(m_sFile), bin, m_fault);
+}
+
+void CReader::markUsed()
+{
+    m_out.m_roots = sceneRoots(m_doc);
+    m_isNodeIn = reachableNodes(m_doc, m_out.m_roots);
+    m_isMeshUsed.assign(m_doc.m_meshes.size(), false);
+    m_isImgUsed.assign(m_doc.m_images.size(), false);
+    std::vector<bool> isMatUsed(m_doc.m_materials.size(), false);
+    for (size_t n = 0; n < m_doc.m_nodes.size(); n++) {
+        const size_t m = m_doc.m_nodes[n].m_mesh;
+        if (!m_isNodeIn[n] || m == K_none)
+            continue;
+        m_isMeshUsed[m] = true;
+        for (const TPrimitive& p : m_doc.m_meshes[m].m_prims)
+            if (p.m_material != K_none && isTriangleMode(p.m_mode))
+                isMatUsed[p.m_material] = true;
+    }
+    for (size_t i = 0; i < isMatUsed.size(); i++) {
+        const size_t t = m_doc.m_materials[i].m_baseTex.m_texture;
+        if (isMatUsed[i] && t != K_none && m_doc.m_textures[t].m_source != K_none)
+            m_isImgUsed[m_doc.m_textures[t].m_source] = true;
+    }
+}
+
+bool CReader::readMesh(size_t m)
+{
+    const TMesh& mesh = m_doc.m_meshes[m];
+    TMeshRead& out = m_out.m_meshes[m];
+    out.m_sName = mesh.m_sName;
+    for (size_t p = 0; p < mesh.m_prims.size(); p++) {
+        const TPrimitive& prim = mesh.m_prims[p];
+        if (!isTriangleMode(prim.m_mode)) {
+            m_hasSkippedPrims = true;
+            continue;
+        }
+        const TTexRef* pTex = nullptr;
+        if (prim.m_material != K_none && m_doc.m_materials[prim.m_material].m_baseTex.m_texture != K_none)
+            pTex = &m_doc.m_materials[prim.m_material].m_baseTex;
+        TPrimRead pr;
+        pr.m_material = prim.m_material;
+        const string sPath = pathAt("meshes", m) + pathAt(".primitives", p);
+        if (!buildPrimitive(m_doc, m_bufs, prim, sPath, pTex, pr.m_mesh, m_fault))
+            return false;
+        pr.m_mesh.m_sName = mesh.m_sName;
+        out.m_prims.push_back(std::move(pr));
+    }
+    return true;
+}
+
+bool CReader::readMeshes()
+{
+    m_out.m_meshes.resize(m_doc.m_meshes.size());
+    for (size_t m = 0; m < m_doc.m_meshes.size(); m++)
+        if (m_isMeshUsed[m] && !readMesh(m))
+            return false;
+    return true;
+}
+
+void CReader::readMaterials()
+{
+    for (const TMaterialDef& def : m_doc.m_materials) {
+        TMatRead mr;
+        mr.m_sName = def.m_sName;
+        mr.m_mat = engineMaterial(def);
+        mr.m_texture = def.m_baseTex.m_texture;
+        m_out.m_mats.push_back(std::move(mr));
+    }
+    for (const TTexture& t : m_doc.m_textures) {
+        TTexRead tr;
+        tr.m_image = t.m_source;
+        if (t.m_sampler != K_none) {
+            tr.m_wrapS = m_doc.m_samplers[t.m_sampler].m_wrapS;
+            tr.m_wrapT = m_doc.m_samplers[t.m_sampler].m_wrapT;
+        }
+        m_out.m_texs.push_back(tr);
+    }
+}
+
+void CReader::readNodes()
+{
+    size_t nNotTRS = 0, firstNotTRS = 0;
+    m_out.m_nodes.resize(m_doc.m_nodes.size());
+    for (size_t i = 0; i < m_doc.m_nodes.size(); i++) {
+        const TNode& n = m_doc.m_nodes[i];
+        TNodeRead& o = m_out.m_nodes[i];
+        o.m_sName = n.m_sName;
+        if (!nodeTRS(n, o.m_pos, o.m_quat, o.m_scale) && m_isNodeIn[i] && nNotTRS++ == 0)
+            firstNotTRS = i;
+        o.m_mesh = n.m_mesh;
+        o.m_light = n.m_light;
+        o.m_children = n.m_children;
+        if (n.m_camera != K_none && m_isNodeIn[i])
+            m_out.m_cameras.push_back(m_doc.m_cameras[n.m_camera]);
+    }
+    if (nNotTRS > 0)
+        warn(pathAt("nodes", firstNotTRS) + ".matrix is not a translation, rotation and scale (" +
+             std::to_string(nNotTRS) + " such nodes): the nearest one is used");
+}
+
+// Joins a thread when leaving the scope, also on an exception.
+struct CJoiner {
+    std::thread m_t;
+    ~CJoiner()
+    {
+        if (m_t.joinable())
+            m_t.join();
+    }
+};
+
+// Decodes on the calling thread; out of memory leaves the pictures out.
+void decodeAll(const std::vector<TImgSource>& srcs, std::vector<TImgRead>& imgs)
+{
+    try {
+        decodeImages(srcs, imgs);
+    } catch (const std::bad_alloc&) {
+        logErr("VoGltf::read(): out of memory decoding the pictures");
+    }
+}
+
+// Pictures decode on a thread of their own while the meshes are read, when
+// the configuration allows one.
+bool CReader::readImagesAndMeshes()
+{
+    std::vector<TImgSource> srcs;
+    if (!findImageSources(m_doc, m_bufs, sFilePath(m_sFile), m_isImgUsed, srcs, m_fault))
+        return false;
+    CJoiner worker;
+    if (m_cfg.m_threads >= 2) {
+        try {
+            worker.m_t = std::thread([&] { decodeAll(srcs, m_out.m_imgs); });
+        } catch (const std::exception&) {
+            // No thread to be had: decoded below on this one.
+        }
+    }
+    const bool isThreaded = worker.m_t.joinable();
+    const bool isOk = readMeshes();
+    if (!isThreaded && isOk)
+        decodeAll(srcs, m_out.m_imgs);
+    return isOk;
+}
+
+bool CReader::run()
+{
+    m_out.m_sName = sFileNoPath(m_sFile);
+    if (!readBytes(m_sFile, m_bytes, m_fault) || !parse())
+        return false;
+    markUsed();
+    readMaterials();
+    readNodes();
+    m_out.m_lights = m_doc.m_lights;
+    if (!readImagesAndMeshes())
+        return false;
+    if (m_hasSkippedPrims)
+        warn("points and lines are not drawn: those primitives are skipped");
+    return true;
+}
+
+} // namespace
+
+bool readGltf(const string& sFile, const TReadCfg& cfg, TGltfRead& out, TFault& fault)
+{
+    out = TGltfRead();
+    try {
+        if (CReader(sFile, cfg, out, fault).run())
+            return true;
+    } catch (const std::bad_alloc&) {
+        fault.fail("", "out of memory");
+    }
+    out = TGltfRead();
+    return false;
+}
+
+} // namespace gltf
+} // namespace Vo3d
