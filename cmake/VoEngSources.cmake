@@ -21,6 +21,8 @@ set(VOENG_SOURCES
   src/Vo3d/VoTexture.cpp
   src/Vo3d/VoUtil.cpp
   src/Vo3d/gltf/VoGltf.cpp
+  src/Vo3d/gltf/VoGltfBounds.cpp
+  src/Vo3d/gltf/VoGltfBounds.h
   src/Vo3d/gltf/VoGltfBuild.cpp
   src/Vo3d/gltf/VoGltfBuild.h
   src/Vo3d/gltf/VoGltfImages.cpp

@@ -333,12 +333,19 @@ public:
     const SpAry<VoLight>& getLights() const;
     // Cameras of the file that nodes of the scene use (count only).
     size_t getCameraNum() const;
+    // After read() (and build()): a world-space box around the scene's
+    // meshes, every node transform applied (each mesh's own box
+    // transformed, so it may be a little larger than the meshes); false
+    // when the scene has no triangles.
+    bool getBounds(TVec3& vMin, TVec3& vMax) const;
 
 private:
     std::unique_ptr<gltf::TGltfRead> m_pRead;
     Sp<VoObject> m_pRoot;
     SpAry<VoLight> m_lights;
     size_t m_cameraNum = 0;
+    TVec3 m_boundsMin = TVec3(0.0f), m_boundsMax = TVec3(0.0f);
+    bool m_hasBounds = false;
 };
 
 //==========================================================================

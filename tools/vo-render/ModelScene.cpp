@@ -55,12 +55,32 @@ size_t trianglesOf(const VoModel& m)
     return n;
 }
 
+// Triangles drawn for an object tree (a model shown by several objects counts each time).
+size_t trianglesOf(const VoObject& o)
+{
+    size_t n = o.getModel() ? trianglesOf(*o.getModel()) : 0;
+    for (const Sp<VoObject>& pChild : o.getChildObjs().all())
+        n += pChild ? trianglesOf(*pChild) : 0;
+    return n;
+}
+
+bool isGltfFile(const std::string& sFile)
+{
+    const std::string sExt = s2lower(sFileExt(sFile));
+    return sExt == "gltf" || sExt == "glb";
+}
+
 } // namespace
 
 ModelScene::ModelScene(const std::string& sModel, const TSize& viewSize, VoModel::TObjMode mode)
-    : m_sModel(sModel), m_mode(mode)
+    : m_sModel(sModel), m_mode(mode), m_isGltf(isGltfFile(sModel))
 {
-    m_bounds = scanObjBounds(sModel);
+    if (m_isGltf) {
+        m_isGltfRead = m_gltf.read(sModel);
+        m_bounds.hasPoint = m_gltf.getBounds(m_bounds.vMin, m_bounds.vMax);
+    } else {
+        m_bounds = scanObjBounds(sModel);
+    }
     placeCamera(viewSize);
     addNeutralLights();
 }
@@ -100,10 +120,15 @@ void ModelScene::addNeutralLights()
 
 bool ModelScene::load()
 {
-    auto pModel = makeSp<VoModel>();
-    bool isOK = pModel->loadFile(m_sModel, m_mode);
-    m_pLoaded = pModel;
-    m_pModel = makeSp<VoObject>(pModel);
+    bool isOK = false;
+    if (m_isGltf) {
+        isOK = m_isGltfRead && m_gltf.build();
+        m_pModel = m_gltf.getRoot() ? m_gltf.getRoot() : makeSp<VoObject>();
+    } else {
+        auto pModel = makeSp<VoModel>();
+        isOK = pModel->loadFile(m_sModel, m_mode);
+        m_pModel = makeSp<VoObject>(pModel);
+    }
     m_pModel->setPos(-m_bounds.center());
     m_pTurn = makeSp<VoObject>();
     m_pTurn->addChildObj(m_pModel);
@@ -111,7 +136,7 @@ bool ModelScene::load()
     return isOK;
 }
 
-size_t ModelScene::triangleCount() const { return m_pLoaded ? trianglesOf(*m_pLoaded) : 0; }
+size_t ModelScene::triangleCount() const { return m_pModel ? trianglesOf(*m_pModel) : 0; }
 
 void ModelScene::setTurn(float angle)
 {

@@ -1,5 +1,6 @@
-// A scene that shows one OBJ model, framed by the camera, under a neutral
-// light set; it can turn the model about its vertical axis (turntable).
+// A scene that shows one model file (OBJ, or glTF: .gltf / .glb), framed by
+// the camera with every node transform applied, under a neutral light set;
+// it can turn the model about its vertical axis (turntable).
 #pragma once
 
 #include <Vo3d.h>
@@ -18,6 +19,7 @@ ModelBounds scanObjBounds(const std::string& sFile);
 
 class ModelScene : public Vo3d::VoScene {
 public:
+    // A glTF file is read here (any thread); an OBJ file only scanned for its bounds.
     ModelScene(const std::string& sModel, const ctl::TSize& viewSize, Vo3d::VoModel::TObjMode mode);
     // Loads the model (needs the engine started); false when the reader failed.
     bool load();
@@ -32,7 +34,9 @@ private:
 
     std::string m_sModel;
     Vo3d::VoModel::TObjMode m_mode;
-    ctl::Sp<const Vo3d::VoModel> m_pLoaded;
+    bool m_isGltf = false;
+    bool m_isGltfRead = false;
+    Vo3d::VoGltf m_gltf;
     ModelBounds m_bounds;
     ctl::Sp<Vo3d::VoObject> m_pTurn;  // turns about the model's centre
     ctl::Sp<Vo3d::VoObject> m_pModel; // the model, moved so its centre is at the origin

@@ -53,8 +53,9 @@ bool takeValue(int argc, char** argv, int& i, const std::string& sArg, std::stri
 
 const char* usageText()
 {
-    return "usage: vo-render [MODEL.obj] [options]\n"
-           "  Renders the built-in demo scene, or MODEL.obj framed by the camera, to PNG.\n"
+    return "usage: vo-render [MODEL] [options]\n"
+           "  Renders the built-in demo scene, or MODEL (.obj, .gltf or .glb) framed by the\n"
+           "  camera with every node transform applied, to PNG.\n"
            "  --size WxH        picture size in pixels (default 800x480)\n"
            "  --frames N        frames to draw before the picture is taken (default 1)\n"
            "  --turntable N     write N pictures around the model, numbered OUT_0001.png ...\n"

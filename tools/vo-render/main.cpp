@@ -1,4 +1,4 @@
-// vo-render: renders the built-in demo scene, or an OBJ model, with VoEng on
+// vo-render: renders the built-in demo scene, or a model file (OBJ, glTF), with VoEng on
 // a headless OpenGL ES context and writes the frames as PNG files.
 //
 // Exit codes: 0 done; 1 bad option; 2 model missing or unreadable; 3 model

@@ -14,6 +14,7 @@ bool VoGltf::read(const string& sFile, const TCfg& cfg)
     m_pRoot.reset();
     m_lights.clear();
     m_cameraNum = 0;
+    m_hasBounds = false;
     std::unique_ptr<gltf::TGltfRead> pRead(new gltf::TGltfRead());
     gltf::TReadCfg rc;
     rc.m_threads = cfg.m_threads;
@@ -24,6 +25,9 @@ bool VoGltf::read(const string& sFile, const TCfg& cfg)
         return false;
     }
     m_pRead = std::move(pRead);
+    m_boundsMin = m_pRead->m_boundsMin;
+    m_boundsMax = m_pRead->m_boundsMax;
+    m_hasBounds = m_pRead->m_hasBounds;
     return true;
 }
 
@@ -45,5 +49,14 @@ Sp<VoObject> VoGltf::getRoot() const { return m_pRoot; }
 const SpAry<VoLight>& VoGltf::getLights() const { return m_lights; }
 
 size_t VoGltf::getCameraNum() const { return m_cameraNum; }
+
+bool VoGltf::getBounds(TVec3& vMin, TVec3& vMax) const
+{
+    if (!m_hasBounds)
+        return false;
+    vMin = m_boundsMin;
+    vMax = m_boundsMax;
+    return true;
+}
 
 } // namespace Vo3d

@@ -1,11 +1,11 @@
 // Building the objects of a glTF read.
 #include "VoGltfBuild.h"
 
+#include "VoGltfBounds.h"
 #include "VoGltfMaterial.h"
 
 #include <core/VoRenderEng.h>
 
-#include <glm/gtc/matrix_transform.hpp>
 
 namespace Vo3d {
 namespace gltf {
@@ -106,11 +106,6 @@ Sp<VoObject> CBuilder::node(size_t i)
     return p;
 }
 
-TMat4 localMat(const TNodeRead& n)
-{
-    return glm::translate(TMat4(1.0f), n.m_pos) * glm::mat4_cast(n.m_quat) * glm::scale(TMat4(1.0f), n.m_scale);
-}
-
 Sp<VoLight> makeLight(const TLightDef& def, int id, const TMat4& world)
 {
     Sp<VoLight> p = makeSp<VoLight>(id);
@@ -137,7 +132,7 @@ Sp<VoLight> makeLight(const TLightDef& def, int id, const TMat4& world)
 void addLights(const TGltfRead& r, size_t i, const TMat4& parent, SpAry<VoLight>& out)
 {
     const TNodeRead& n = r.m_nodes[i];
-    const TMat4 world = parent * localMat(n);
+    const TMat4 world = parent * nodeMatrix(n);
     if (n.m_light != K_none)
         out.add(makeLight(r.m_lights[n.m_light], (int)out.size(), world));
     for (size_t c : n.m_children)

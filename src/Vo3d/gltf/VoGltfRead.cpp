@@ -3,6 +3,7 @@
 #include "VoGltfRead.h"
 
 #include "VoGltfAccessor.h"
+#include "VoGltfBounds.h"
 #include "VoGltfGlb.h"
 #include "VoGltfImages.h"
 #include "VoGltfMaterial.h"
@@ -55,7 +56,9 @@ public:
         : m_sFile(sFile), m_cfg(cfg), m_out(out), m_fault(fault)
     {
     }
+    // The file, or bytes given for it (its folder still holds what it names).
     bool run();
+    bool run(std::vector<unsigned char>&& bytes);
 
 private:
     bool parse();
@@ -232,8 +235,15 @@ bool CReader::readImagesAndMeshes()
 
 bool CReader::run()
 {
+    std::vector<unsigned char> bytes;
+    return readBytes(m_sFile, bytes, m_fault) && run(std::move(bytes));
+}
+
+bool CReader::run(std::vector<unsigned char>&& bytes)
+{
     m_out.m_sName = sFileNoPath(m_sFile);
-    if (!readBytes(m_sFile, m_bytes, m_fault) || !parse())
+    m_bytes = std::move(bytes);
+    if (!parse())
         return false;
     markUsed();
     readMaterials();
@@ -241,6 +251,7 @@ bool CReader::run()
     m_out.m_lights = m_doc.m_lights;
     if (!readImagesAndMeshes())
         return false;
+    findBounds(m_out);
     if (m_hasSkippedPrims)
         warn("points and lines are not drawn: those primitives are skipped");
     return true;
@@ -248,17 +259,32 @@ bool CReader::run()
 
 } // namespace
 
-bool readGltf(const string& sFile, const TReadCfg& cfg, TGltfRead& out, TFault& fault)
+namespace {
+
+template <class F> bool guarded(TGltfRead& out, TFault& fault, F f)
 {
     out = TGltfRead();
     try {
-        if (CReader(sFile, cfg, out, fault).run())
+        if (f())
             return true;
     } catch (const std::bad_alloc&) {
         fault.fail("", "out of memory");
     }
     out = TGltfRead();
     return false;
+}
+
+} // namespace
+
+bool readGltf(const string& sFile, const TReadCfg& cfg, TGltfRead& out, TFault& fault)
+{
+    return guarded(out, fault, [&] { return CReader(sFile, cfg, out, fault).run(); });
+}
+
+bool readGltfBytes(std::vector<unsigned char>&& bytes, const string& sFile, const TReadCfg& cfg, TGltfRead& out,
+                   TFault& fault)
+{
+    return guarded(out, fault, [&] { return CReader(sFile, cfg, out, fault).run(std::move(bytes)); });
 }
 
 } // namespace gltf

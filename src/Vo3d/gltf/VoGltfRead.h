@@ -57,6 +57,10 @@ struct TGltfRead {
     std::vector<size_t> m_roots; // the scene's root nodes
     std::vector<TLightDef> m_lights;
     std::vector<TCameraDef> m_cameras;
+    // World-space bounds of the scene's meshes (every node transform
+    // applied to each mesh's own box); m_hasBounds false when it has none.
+    TVec3 m_boundsMin = TVec3(0.0f), m_boundsMax = TVec3(0.0f);
+    bool m_hasBounds = false;
 };
 
 struct TReadCfg {
@@ -66,6 +70,10 @@ struct TReadCfg {
 // Reads sFile (.gltf or .glb, told apart by content), its buffers and
 // pictures. False with the first fault (out then holds nothing usable).
 bool readGltf(const string& sFile, const TReadCfg& cfg, TGltfRead& out, TFault& fault);
+// The same for the file's content already in memory (files it names are
+// still looked up beside sFile).
+bool readGltfBytes(std::vector<unsigned char>&& bytes, const string& sFile, const TReadCfg& cfg, TGltfRead& out,
+                   TFault& fault);
 
 } // namespace gltf
 } // namespace Vo3d
