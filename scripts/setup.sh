@@ -13,7 +13,7 @@ PKGS=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri  # OpenGL ES 2.0 (Mesa)
   android-liblog-dev                            # __android_log_print
   openjdk-17-jdk-headless                       # JNI headers, java, javac
-  libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev libtinygltf-dev  # tests and benchmarks
 )
 
 if [ "${1:-}" = "--arm" ]; then
