@@ -19,7 +19,7 @@ PKGS=(
 if [ "${1:-}" = "--arm" ]; then
   PKGS+=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user)
   for arch in arm64 armhf; do
-    for p in libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri liblodepng-dev libgtest-dev android-liblog-dev libtinyobjloader-dev; do
+    for p in libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri liblodepng-dev libgtest-dev android-liblog-dev libtinyobjloader-dev libtinygltf-dev; do
       PKGS+=("$p:$arch")
     done
   done
