@@ -14,13 +14,13 @@ PKGS=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri  # OpenGL ES 2.0 (Mesa)
   android-liblog-dev                            # __android_log_print
   openjdk-17-jdk-headless                       # JNI headers, java, javac
-  libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev libtinygltf-dev  # tests and benchmarks
 )
 
 if [ "${1:-}" = "--arm" ]; then
   PKGS+=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user)
   for arch in arm64 armhf; do
-    for p in libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri liblodepng-dev libgtest-dev android-liblog-dev libtinyobjloader-dev libsimdjson14; do
+    for p in libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri liblodepng-dev libgtest-dev android-liblog-dev libtinyobjloader-dev libtinygltf-dev libsimdjson14; do
       PKGS+=("$p:$arch")
     done
   done

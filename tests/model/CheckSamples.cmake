@@ -7,7 +7,8 @@ execute_process(COMMAND ${EMU} ${GEN} ${OUT} RESULT_VARIABLE rc OUTPUT_QUIET)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "vo-gen-assets failed: ${rc}")
 endif()
-foreach(f scene.obj scene.mtl checker.png tex/stripes.png crate.obj crate.mtl "textures/wood planks.jpg")
+foreach(f scene.obj scene.mtl checker.png tex/stripes.png crate.obj crate.mtl "textures/wood planks.jpg"
+          gltf/checker.png gltf/scene.glb gltf/scene.gltf gltf/scene.bin)
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT}/${f} ${REF}/${f} RESULT_VARIABLE diff)
   if(NOT diff EQUAL 0)
     message(FATAL_ERROR "res/samples/${f} differs from what vo-gen-assets writes "

@@ -5,8 +5,10 @@
 // Files: scene.obj (objects Torus, Box, Pyramid and Ring; "v/t/n" and "v//n"
 // faces), scene.mtl (materials checker, stripes, metal, red), checker.png and
 // tex/stripes.png (the latter named from a subfolder, as MTL files may);
-// and the crate sample for the full reading mode (see CrateSample.h).
+// the crate sample for the full reading mode (see CrateSample.h); and the
+// glTF sample in gltf/ (see GltfSample.h).
 #include "CrateSample.h"
+#include "GltfSample.h"
 #include "VoObjWriter.h"
 
 #include <ctl.h>
@@ -108,8 +110,11 @@ int main(int argc, char** argv)
         sDir += "/";
     ::mkdir(sDir.c_str(), 0755);
     ::mkdir((sDir + "tex").c_str(), 0755);
+    ::mkdir((sDir + "gltf").c_str(), 0755);
     const bool isOK = writeText(sDir + "scene.obj", sceneObj()) && writeText(sDir + "scene.mtl", sceneMtl()) &&
                       writeChecker(sDir + "checker.png", 64, {255, 255, 255, 255}, {40, 90, 200, 255}) &&
-                      writeStripes(sDir + "tex/stripes.png", 32) && voasset::writeCrateSample(sDir);
+                      writeStripes(sDir + "tex/stripes.png", 32) && voasset::writeCrateSample(sDir) &&
+                      writeChecker(sDir + "gltf/checker.png", 32, {250, 250, 245, 255}, {200, 60, 50, 255}) &&
+                      voasset::writeGltfSample(sDir);
     return isOK ? 0 : 1;
 }
