@@ -20,6 +20,7 @@ set(VOENG_SOURCES
   src/Vo3d/VoText.cpp
   src/Vo3d/VoTexture.cpp
   src/Vo3d/VoUtil.cpp
+  src/Vo3d/gltf/VoGltfAccessor.cpp
   src/Vo3d/gltf/VoGltfAccessor.h
   src/Vo3d/gltf/VoGltfBuffers.cpp
   src/Vo3d/gltf/VoGltfBuffers.h
