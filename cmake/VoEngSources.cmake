@@ -28,6 +28,7 @@ set(VOENG_SOURCES
   src/Vo3d/gltf/VoGltfGlb.cpp
   src/Vo3d/gltf/VoGltfGlb.h
   src/Vo3d/gltf/VoGltfLe.h
+  src/Vo3d/gltf/VoGltfPrimitive.cpp
   src/Vo3d/gltf/VoGltfPrimitive.h
   src/Vo3d/gltf/VoGltfRead.h
   src/Vo3d/gltf/VoGltfUri.cpp
