@@ -37,12 +37,18 @@ set(VOENG_SOURCES
   src/Vo3d/gltf/VoGltfParse.h
   src/Vo3d/gltf/VoGltfParseScene.cpp
   src/Vo3d/gltf/VoGltfRead.cpp
+  src/Vo3d/gltf/VoGltfAccessor.cpp
   src/Vo3d/gltf/VoGltfAccessor.h
+  src/Vo3d/gltf/VoGltfBuffers.cpp
   src/Vo3d/gltf/VoGltfBuffers.h
   src/Vo3d/gltf/VoGltfDoc.h
+  src/Vo3d/gltf/VoGltfGlb.cpp
   src/Vo3d/gltf/VoGltfGlb.h
+  src/Vo3d/gltf/VoGltfLe.h
+  src/Vo3d/gltf/VoGltfPrimitive.cpp
   src/Vo3d/gltf/VoGltfPrimitive.h
   src/Vo3d/gltf/VoGltfRead.h
+  src/Vo3d/gltf/VoGltfUri.cpp
   src/Vo3d/gltf/VoGltfUri.h
   src/Vo3d/read/VoModelLoader.h
   src/Vo3d/read/VoModelLoaderFull.h

@@ -9,6 +9,12 @@
 namespace Vo3d {
 namespace gltf {
 
+// The most bytes read for one thing: a buffer file or data URI, or the
+// values of one accessor as the engine holds them. Far above any sane
+// model, low enough that a 32-bit process can still try to hold it; a file
+// that claims more is refused before anything is allocated.
+constexpr uint64_t K_maxReadBytes = uint64_t(1) << 30;
+
 struct TBytes {
     const uint8_t* m_p = nullptr;
     size_t m_n = 0;
@@ -22,7 +28,9 @@ public:
     // buffer must hold at least its byteLength (extra bytes are ignored:
     // GLB chunks are padded), and every buffer view must lie inside its
     // buffer (64-bit arithmetic). Faults name the JSON path, e.g.
-    // "buffers[1].uri" or "bufferViews[4].byteLength".
+    // "buffers[1].uri" or "bufferViews[4].byteLength". A data: URI's media
+    // type is not checked (its bytes are the buffer whatever it says).
+    // After a fault the store holds nothing.
     bool load(const TDoc& doc, const string& sFolder, TBytes glbBin, TFault& fault);
 
     // Buffer i: byteLength bytes (after a successful load).
@@ -33,6 +41,9 @@ public:
     size_t heldBytes() const;
 
 private:
+    bool loadBuffers(const TDoc& doc, const string& sFolder, TBytes glbBin, TFault& fault);
+    bool checkViews(const TDoc& doc, TFault& fault) const;
+
     std::vector<std::vector<uint8_t>> m_own;
     std::vector<TBytes> m_bufs;
 };

@@ -2,6 +2,15 @@
 // references. A file reference may not leave the document's folder: an
 // absolute path, a scheme ("http:", "file:"), a drive letter or a ".."
 // that climbs above the folder is refused; percent escapes are decoded.
+//
+// File references: the checks apply to the decoded URI, with a backslash
+// taken as "/" (and written as "/" into the path). A colon in the first segment
+// (a scheme or a drive, written or escaped) and a raw "?" or "#" (a query
+// or fragment) are refused. "." segments and empty ones are dropped and
+// each ".." takes back the segment before it, so the path handed out
+// names the file directly ("a/../b.bin" gives "b.bin").
+// Data URIs: the base64 must come in padded groups of 4 ("=" or "==" only
+// at the end); any other character, white space included, is refused.
 #pragma once
 
 #include "VoGltfDoc.h"
