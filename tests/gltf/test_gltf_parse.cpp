@@ -111,7 +111,7 @@ TEST(GltfParse, EachFaultNamesItsPath)
         {R"("materials":[{"pbrMetallicRoughness":{"baseColorTexture":{"index":0}}}])",
          "materials[0].pbrMetallicRoughness.baseColorTexture.index", "out of range (0 items)"},
         {R"("samplers":[{"wrapS":1234}])", "samplers[0].wrapS", "unknown wrap mode 1234"},
-        {R"("images":[{"uri":"a.png","bufferView":0}])", "images[0]", "either a uri or a bufferView"},
+        {K_geo + R"(,"images":[{"uri":"a.png","bufferView":0}])", "images[0]", "either a uri or a bufferView"},
         {R"("images":[{}])", "images[0]", "either a uri or a bufferView"},
         {R"("textures":[{"source":0}])", "textures[0].source", "out of range"},
         {R"("nodes":[{"translation":[0,"1",0]}])", "nodes[0].translation[1]", "expected a number"},
