@@ -282,7 +282,8 @@ struct TGltfRead;
 // its model.
 //
 // Materials: diffuse = base colour x (1 - metallic), specular =
-// mix(0.04, base colour, metallic), ambient = diffuse, shininess =
+// mix(0.04, base colour, metallic), ambient = base colour (so that metals,
+// without diffuse colour, still show under the scene's ambient light), shininess =
 // 2 / max(roughness^4, 0.001) - 2 clamped to 1..256 (the Blinn-Phong
 // exponent whose highlight matches the roughness), emission = emissive
 // factor x KHR_materials_emissive_strength. Alpha: OPAQUE 1, BLEND the

@@ -248,7 +248,7 @@ TEST(GltfParse, MaterialsMapOntoTheEngineLighting)
     def.m_roughness = 1.0f;
     TMaterial m = engineMaterial(def);
     EXPECT_EQ(TVec3(m.m_dfs), TVec3(1.0f, 0.5f, 0.0f));
-    EXPECT_EQ(TVec3(m.m_amb), TVec3(m.m_dfs));
+    EXPECT_EQ(TVec3(m.m_amb), TVec3(1.0f, 0.5f, 0.0f));
     EXPECT_NEAR(m.m_spc.r, 0.04f, 1e-6f);
     EXPECT_NEAR(m.m_spc.b, 0.04f, 1e-6f);
     EXPECT_EQ(m.m_shns, 1.0f); // fully rough: the widest highlight
@@ -259,6 +259,7 @@ TEST(GltfParse, MaterialsMapOntoTheEngineLighting)
     def.m_alphaMode = TE_alpha::Blend;
     m = engineMaterial(def);
     EXPECT_EQ(TVec3(m.m_dfs), TVec3(0.0f));
+    EXPECT_EQ(TVec3(m.m_amb), TVec3(1.0f, 0.5f, 0.0f)); // a metal keeps its colour in ambient light
     EXPECT_EQ(TVec3(m.m_spc), TVec3(1.0f, 0.5f, 0.0f));
     EXPECT_EQ(m.m_shns, 256.0f);
     EXPECT_EQ(m.m_topAlpha, 0.25f);

@@ -167,6 +167,37 @@ TEST(VoRender, ReadsPolygonModelsInTheFullModeByDefault)
     EXPECT_GT(distinctColours(sOut, size), 1u);
 }
 
+TEST(VoRender, RendersGltfFilesFramedWithTheirNodeTransforms)
+{
+    const char* pRes = std::getenv("VOENG_RES_DIR");
+    ASSERT_NE(pRes, nullptr);
+    for (const char* sName : {"scene.glb", "scene.gltf"}) {
+        const std::string sOut = outDir() + sName + ".png";
+        std::remove(sOut.c_str());
+        RunResult r = runTool("'" + std::string(pRes) + "samples/gltf/" + sName + "' --size 96x64 --out '" + sOut + "'");
+        ASSERT_EQ(r.code, 0) << r.sOut;
+        TSize size;
+        EXPECT_GT(distinctColours(sOut, size), 50u) << sName;
+        // Framed: the model covers a good part of the picture (the sample's
+        // two objects stand apart, its bounds are their box).
+        VoImg img;
+        ASSERT_TRUE(img.loadFile(sOut));
+        VoImg::TPixel bk, c;
+        img.getPx(TPos(0, 0), bk);
+        int nModel = 0;
+        for (int y = 0; y < 64; y++)
+            for (int x = 0; x < 96; x++) {
+                img.getPx(TPos((float)x, (float)y), c);
+                nModel += (c.r != bk.r || c.g != bk.g || c.b != bk.b);
+            }
+        EXPECT_GT(nModel, 96 * 64 / 20) << sName;
+    }
+    const std::string sBad = writeFile("bad.gltf", "{\"asset\":{\"version\":\"2.0\"},\"nodes\":{}}");
+    RunResult r = runTool("'" + sBad + "'");
+    EXPECT_EQ(r.code, 3) << r.sOut;
+    EXPECT_NE(r.sOut.find("VoGltf::read() failed [" + sBad + "]: nodes: expected an array"), std::string::npos) << r.sOut;
+}
+
 TEST(VoRender, RendersDemoScene)
 {
     const std::string sOut = outDir() + "demo.png";

@@ -14,6 +14,7 @@ namespace vorender {
 namespace {
 
 const char* K_sSampleModel = "samples/scene.obj";
+const char* K_sSampleGltf = "samples/gltf/scene.glb";
 const TColor K_bkFog(0.55f, 0.62f, 0.72f, 1.0f);
 
 // A two-colour checker image for the textured plane.
@@ -129,6 +130,15 @@ bool DemoScene::build()
     auto pModelObj = makeSp<VoObject>(pModel);
     pModelObj->setPos(TVec3(0.0f, -1.0f, 0.0f));
     addObj(pModelObj);
+
+    // The glTF sample (a small node tree), in the front.
+    VoGltf gltf;
+    isOK = gltf.loadFile(m_sResDir + K_sSampleGltf) && isOK;
+    if (Sp<VoObject> pGltf = gltf.getRoot()) {
+        pGltf->setPos(TVec3(1.6f, -0.6f, 2.6f));
+        pGltf->setScale(TVec3(0.45f));
+        addObj(pGltf);
+    }
 
     m_pScreen.reset(new DemoScreen());
     addSubScn(m_pScreen->getScene());

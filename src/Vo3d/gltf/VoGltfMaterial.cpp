@@ -40,7 +40,9 @@ TMaterial engineMaterial(const TMaterialDef& def)
     } else {
         const TVec3 dfs = base * (1.0f - def.m_metallic);
         mat.m_dfs = TColor(dfs, 1.0f);
-        mat.m_amb = mat.m_dfs;
+        // Metals have no diffuse colour; without an environment to reflect
+        // they would draw black, so the ambient term keeps the base colour.
+        mat.m_amb = TColor(base, 1.0f);
         mat.m_spc = TColor(glm::mix(TVec3(0.04f), base, def.m_metallic), 1.0f);
         mat.m_ems = TColor(ems, 1.0f);
     }
