@@ -20,8 +20,9 @@ constexpr int H = 256;
 // The demo frame: 16 draws, two scenes (one drawn into a texture) and a
 // heads-up line of text took 268 calls when this budget was set (263 once
 // the frame stopped asking the GL for state); the same demo without the text
-// and the target screen (10 draws) took 141.
-constexpr size_t K_demoCallBudget = 280;
+// and the target screen (10 draws) took 141. With the glTF sample added (two
+// more draws, each with its own material and texture) the frame takes 301.
+constexpr size_t K_demoCallBudget = 320;
 
 class FrameCalls : public votest::GLTest {
 protected:
