@@ -23,9 +23,9 @@ DEPS=(
 )
 STB_USED=$(cd "$SRC/src" && grep -rhoE '#include <stb/[A-Za-z_]+\.h>' . | sed -E 's|.*<stb/(.*)>|\1|' | sort -u | xargs)
 [ -n "$STB_USED" ] || { echo "no stb header included under src/"; exit 1; }
-# lodepng keeps the system library (no lodepng.cpp in Debian); its variable
-# is still one of the README's.
-README_ONLY="VOENG_LODEPNG_SOURCE_DIR"
+# lodepng and simdjson keep the system libraries (Debian ships no
+# lodepng.cpp nor simdjson.cpp); their variables are still the README's.
+README_ONLY="VOENG_LODEPNG_SOURCE_DIR VOENG_SIMDJSON_SOURCE_DIR"
 
 VARS=()
 for d in "${DEPS[@]}"; do
