@@ -44,39 +44,38 @@ else()
   voeng_import_lib(GLESv2 GLES2/gl2.h GLESv2)
 endif()
 
-# lodepng: the Debian library, or (for an app's NDK build, where no package
-# exists) its two source files compiled into the engine:
-# -DVOENG_LODEPNG_SOURCE_DIR=<folder with lodepng.cpp and lodepng.h>.
-set(VOENG_LODEPNG_SOURCE_DIR "" CACHE PATH "Folder with lodepng.cpp/.h to compile in instead of a lodepng library")
-if(VOENG_LODEPNG_SOURCE_DIR)
-  add_library(VoEngDep::lodepng INTERFACE IMPORTED GLOBAL)
-  set_target_properties(VoEngDep::lodepng PROPERTIES
-    INTERFACE_INCLUDE_DIRECTORIES "${VOENG_LODEPNG_SOURCE_DIR}"
-    INTERFACE_SOURCES "${VOENG_LODEPNG_SOURCE_DIR}/lodepng.cpp")
-else()
-  voeng_import_lib(lodepng lodepng.h lodepng)
-endif()
+# voeng_import_source_or_lib(<name> <source> <header> <library names...>):
+# VoEngDep::<name> from the library found on the search paths, or, when
+# VOENG_<NAME>_SOURCE_DIR names a folder, from <source> (and <header>)
+# there, compiled into the engine: an app's NDK build, where no package
+# exists. The first library name found is taken.
+function(voeng_import_source_or_lib name source header)
+  string(TOUPPER ${name} _up)
+  set(VOENG_${_up}_SOURCE_DIR "" CACHE PATH "Folder with ${source} and ${header} to compile in instead of a ${name} library")
+  if(VOENG_${_up}_SOURCE_DIR)
+    add_library(VoEngDep::${name} INTERFACE IMPORTED GLOBAL)
+    set_target_properties(VoEngDep::${name} PROPERTIES
+      INTERFACE_INCLUDE_DIRECTORIES "${VOENG_${_up}_SOURCE_DIR}"
+      INTERFACE_SOURCES "${VOENG_${_up}_SOURCE_DIR}/${source}")
+  else()
+    find_path(VOENG_${_up}_INCLUDE_DIR ${header} REQUIRED)
+    find_library(VOENG_${_up}_LIBRARY NAMES ${ARGN} REQUIRED)
+    add_library(VoEngDep::${name} UNKNOWN IMPORTED GLOBAL)
+    set_target_properties(VoEngDep::${name} PROPERTIES
+      IMPORTED_LOCATION "${VOENG_${_up}_LIBRARY}"
+      INTERFACE_INCLUDE_DIRECTORIES "${VOENG_${_up}_INCLUDE_DIR}")
+  endif()
+endfunction()
 
-# simdjson (the JSON of glTF files): the Debian library, or (for an app's
-# NDK build) its amalgamated source compiled into the engine:
-# -DVOENG_SIMDJSON_SOURCE_DIR=<folder with simdjson.cpp and simdjson.h>.
-# Debian's -dev package exists for one architecture at a time, so cross
-# builds take its header from /usr/include and the target's runtime
-# library by its versioned name.
-set(VOENG_SIMDJSON_SOURCE_DIR "" CACHE PATH "Folder with simdjson.cpp/.h to compile in instead of a simdjson library")
-if(VOENG_SIMDJSON_SOURCE_DIR)
-  add_library(VoEngDep::simdjson INTERFACE IMPORTED GLOBAL)
-  set_target_properties(VoEngDep::simdjson PROPERTIES
-    INTERFACE_INCLUDE_DIRECTORIES "${VOENG_SIMDJSON_SOURCE_DIR}"
-    INTERFACE_SOURCES "${VOENG_SIMDJSON_SOURCE_DIR}/simdjson.cpp")
-else()
-  find_path(VOENG_SIMDJSON_INCLUDE_DIR simdjson.h REQUIRED)
-  find_library(VOENG_SIMDJSON_LIBRARY NAMES simdjson libsimdjson.so.14 REQUIRED)
-  add_library(VoEngDep::simdjson UNKNOWN IMPORTED GLOBAL)
-  set_target_properties(VoEngDep::simdjson PROPERTIES
-    IMPORTED_LOCATION "${VOENG_SIMDJSON_LIBRARY}"
-    INTERFACE_INCLUDE_DIRECTORIES "${VOENG_SIMDJSON_INCLUDE_DIR}")
-endif()
+# lodepng (PNG files): -DVOENG_LODEPNG_SOURCE_DIR=<folder with lodepng.cpp
+# and lodepng.h> in an NDK build.
+voeng_import_source_or_lib(lodepng lodepng.cpp lodepng.h lodepng)
+# simdjson (the JSON of glTF files): -DVOENG_SIMDJSON_SOURCE_DIR=<folder with
+# the single-header release's simdjson.cpp and simdjson.h>. Debian's -dev
+# package exists for one architecture at a time, so cross builds take its
+# header from /usr/include and the target's runtime library by its
+# versioned name.
+voeng_import_source_or_lib(simdjson simdjson.cpp simdjson.h simdjson libsimdjson.so.14)
 
 # The headless EGL host of tests and tools; never linked into the library.
 if(NOT ANDROID)

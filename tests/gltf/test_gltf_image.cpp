@@ -6,7 +6,7 @@
 #include "GLTest.h"
 #include "GltfTestFiles.h"
 #include "LogCapture.h"
-#include "SceneHarness.h"
+#include "PlaneShot.h"
 #include "VoGltfWriter.h"
 
 #include "ctl/ctlFileIn.h"
@@ -83,48 +83,36 @@ int meshNode(CGltfWriter& w, const vector<TPrimitive>& prims)
 class GltfImage : public votest::GLTest {
 protected:
     // Draws the file's scene at z = -K_depth and keeps the frame's pixels;
-    // returns what loadFile returned.
+    // returns what loadFile returned. The windows stay until the next
+    // render or the end of the test (pRootOut: the root, to query its
+    // device objects).
     bool render(const string& sFile, Sp<VoObject>* pRootOut = nullptr)
     {
         bool isOK = false;
-        votest::TestApp app(resDir());
-        auto win = makeSp<votest::BuilderWindow>([&](votest::BuilderWindow& wnd) {
-            auto scn = makeSp<VoScene>();
+        m_shot.draw([&](VoScene& scn) {
             VoGltf g;
             isOK = g.loadFile(sFile);
             if (Sp<VoObject> pRoot = g.getRoot()) {
                 pRoot->setPos(TVec3(0.0f, 0.0f, -K_depth));
-                scn->addObj(pRoot);
+                scn.addObj(pRoot);
                 if (pRootOut)
                     *pRootOut = pRoot;
             }
-            wnd.addScene(scn);
         });
-        win->m_cfg.m_bkColor = TColor(0.2f, 0.2f, 0.6f, 1.0f);
-        app.addWindow(win);
-        votest::startSurface(TSize((float)W, (float)H));
-        votest::runFrames(3);
-        m_px = readPixels(0, 0, W, H);
-        if (pRootOut)
-            return isOK; // the caller queries GL state, then releases
-        VoWinMng::getInstance()->releaseWindows();
         return isOK;
     }
-    // The pixel showing the point (x, y) of the plane z = -K_depth.
-    Rgba at(float x, float y) const
+    void TearDown() override
     {
-        const float half = K_depth * std::tan(glm::radians(25.0f)); // 50 degrees across
-        const int px = (int)((float)W * 0.5f * (1.0f + x / half));
-        const int py = (int)((float)H * 0.5f * (1.0f + y / half));
-        const uint8_t* p = &m_px[(size_t)(py * W + px) * 4];
-        return Rgba{p[0], p[1], p[2], p[3]};
+        m_shot.release();
+        votest::GLTest::TearDown();
     }
+    Rgba at(float x, float y) const { return m_shot.at(x, y); }
     string write(const string& sName, const CGltfWriter& w)
     {
         return votest::writeGltfTestFile("gltf_img_" + sName + ".glb", w.toGlb());
     }
 
-    vector<uint8_t> m_px;
+    votest::PlaneShot m_shot{resDir(), W, H, TColor(0.2f, 0.2f, 0.6f, 1.0f), K_depth};
 };
 
 #define EXPECT_PX(x, y, c)                                                                                          \
@@ -179,8 +167,7 @@ TEST_F(GltfImage, WrapModesRepeatClampAndMirror)
         glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &t);
         EXPECT_EQ(s, c.wrap);
         EXPECT_EQ(t, GL_CLAMP_TO_EDGE);
-        Vo3d::VoEng::getInstance()->invalidateGLState();
-        VoWinMng::getInstance()->releaseWindows();
+        pRoot.reset();
     }
 }
 

@@ -7,7 +7,7 @@
 #include "BadImageFiles.h"
 #include "GLTest.h"
 #include "LogCapture.h"
-#include "SceneHarness.h"
+#include "PlaneShot.h"
 
 #include <stb/stb_image_write.h>
 
@@ -42,44 +42,22 @@ protected:
     bool render(const string& sObj, VoModel::TObjMode mode, const TQuat& q = TQuat(1, 0, 0, 0))
     {
         bool isOK = false;
-        votest::TestApp app(resDir());
-        auto win = makeSp<votest::BuilderWindow>([&](votest::BuilderWindow& w) {
-            auto scn = makeSp<VoScene>();
+        m_shot.draw([&](VoScene& scn) {
             auto pModel = makeSp<VoModel>();
             isOK = pModel->loadFile(sObj, mode);
             auto obj = makeSp<VoObject>(pModel);
-            obj->setPos(TVec3(0.0f, 0.0f, -K_depth));
+            obj->setPos(TVec3(0.0f, 0.0f, -m_shot.depth()));
             obj->setQuat(q);
-            scn->addObj(obj);
-            w.addScene(scn);
+            scn.addObj(obj);
         });
-        win->m_cfg.m_bkColor = TColor(0.2f, 0.2f, 0.6f, 1.0f);
-        app.addWindow(win);
-        votest::startSurface(TSize((float)W, (float)H));
-        votest::runFrames(4);
-        m_px = readPixels(0, 0, W, H);
-        VoWinMng::getInstance()->releaseWindows();
+        m_shot.release();
         return isOK;
     }
-    // The pixel showing the point (x, y) of the plane z = -K_depth.
-    Rgba at(float x, float y) const
-    {
-        const float half = K_depth * std::tan(glm::radians(25.0f)); // 50 degrees across
-        const int px = (int)((float)W * 0.5f * (1.0f + x / half));
-        const int py = (int)((float)H * 0.5f * (1.0f + y / half));
-        const uint8_t* p = &m_px[(size_t)(py * W + px) * 4];
-        return Rgba{p[0], p[1], p[2], p[3]};
-    }
-    size_t countNear(const Rgba& c, int tol) const
-    {
-        size_t n = 0;
-        for (size_t i = 0; i + 3 < m_px.size(); i += 4)
-            n += votest::colorNear(Rgba{m_px[i], m_px[i + 1], m_px[i + 2], m_px[i + 3]}, c, tol) ? 1u : 0u;
-        return n;
-    }
+    Rgba at(float x, float y) const { return m_shot.at(x, y); }
+    size_t countNear(const Rgba& c, int tol) const { return m_shot.countNear(c, tol); }
     string write(const string& sName, const string& sText) { return votest::writeTestFile("model_fimg_" + sName, sText); }
 
-    std::vector<uint8_t> m_px;
+    votest::PlaneShot m_shot{resDir(), W, H, TColor(0.2f, 0.2f, 0.6f, 1.0f), K_depth};
 };
 
 const char* const K_quad = "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n";
