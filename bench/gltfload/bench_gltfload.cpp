@@ -10,7 +10,7 @@
 // only decodes pictures), a .gltf with its buffer in a 7 MB data URI, a
 // .gltf of 10,100 nodes.
 //
-//   bench_gltfload [--vo_rounds=N] [--vo_only=KIND:FILE[:N]]
+//   bench_gltfload [--vo_rounds=N] [--vo_cold=1] [--vo_only=KIND:FILE[:N]]
 //
 // Per file, a warm-up load of each kind (files in the page cache; what each
 // kind made is printed, to compare) then rounds (--vo_rounds, default 7)
@@ -19,6 +19,12 @@
 // make (build / upload) and release parts, and the median over the rounds
 // of the peer's wall time / the kind's in the same round (min, max), with
 // the load average before and after.
+//
+// --vo_cold=1 hands free memory back to the system (malloc_trim) before
+// every load of the rounds, so that each load pays for touching fresh pages
+// as a program's first load does. Without it, loads find the pages freed by
+// the loads before them, except where the allocator gave them back by
+// itself (memory of a second thread's arena).
 //
 // --vo_only=KIND:FILE[:N] (KIND ours1, ours2 or peer; FILE a, b or c) only
 // runs N (default 10) loads of that kind, for a profiler.
@@ -31,6 +37,8 @@
 #include <Vo3d.h>
 
 #include <GLES2/gl2.h>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -175,7 +183,8 @@ size_t fileBytes(const std::string& sFile)
 }
 
 // The rounds of one file; the peer is the last kind.
-void benchFile(const std::string& sName, const std::string& sWhat, const std::vector<TKind>& kinds, int nRounds)
+void benchFile(const std::string& sName, const std::string& sWhat, const std::vector<TKind>& kinds, int nRounds,
+               bool isCold)
 {
     const std::string sFile = K_sDir + sName;
     std::printf("\n%s (%.1f MB): %s\n", sName.c_str(), (double)fileBytes(sFile) / 1e6, sWhat.c_str());
@@ -197,6 +206,8 @@ void benchFile(const std::string& sName, const std::string& sWhat, const std::ve
         std::vector<TTimes> t(nK);
         for (size_t j = 0; j < nK; j++) {
             const size_t k = (j + (size_t)r) % nK;
+            if (isCold)
+                malloc_trim(0);
             t[k] = runKind(kinds[k].m_kind, sFile);
             if (!t[k].m_isOK)
                 std::printf("  %s: load failed\n", kinds[k].m_sName);
@@ -209,7 +220,8 @@ void benchFile(const std::string& sName, const std::string& sWhat, const std::ve
             ratio[k].push_back(t[nK - 1].wall() / t[k].wall());
         }
     }
-    std::printf("  %d rounds, load average before: %s, after: %s\n", nRounds, sLoadBefore.c_str(), loadAvg().c_str());
+    std::printf("  %d rounds%s, load average before: %s, after: %s\n", nRounds, isCold ? ", cold heap" : "",
+                sLoadBefore.c_str(), loadAvg().c_str());
     std::printf("  %-8s %9s %19s %9s %9s %9s %7s %15s\n", "kind", "wall ms", "(min .. max)", "load ms", "make ms",
                 "rel ms", "x peer", "(min .. max)");
     for (size_t k = 0; k < nK; k++) {
@@ -260,9 +272,12 @@ int main(int argc, char** argv)
     ctl::LogHandler::setCurHandler(&s_log);
     int nRounds = 7;
     std::string sOnly;
+    bool isCold = false;
     for (int i = 1; i < argc; i++) {
         if (std::strncmp(argv[i], "--vo_rounds=", 12) == 0)
             nRounds = std::max(1, std::atoi(argv[i] + 12));
+        else if (std::strcmp(argv[i], "--vo_cold=1") == 0)
+            isCold = true;
         else if (std::strncmp(argv[i], "--vo_only=", 10) == 0)
             sOnly = argv[i] + 10;
     }
@@ -282,11 +297,11 @@ int main(int argc, char** argv)
         std::printf("glTF loading, ours (VoGltf read + build) against tinygltf + GL uploads; load average: %s\n",
                     loadAvg().c_str());
         benchFile(vobench::K_gltfFileBig, "560,096 triangles, 6 meshes, 4 pictures 2048 x 2048 (2 PNG, 2 JPEG)",
-                  {K_ours1, K_ours2, K_peer}, nRounds);
+                  {K_ours1, K_ours2, K_peer}, nRounds, isCold);
         benchFile(vobench::K_gltfFileDataUri, "240,000 triangles, base64 data URI, one 256 x 256 PNG",
-                  {K_ours1, K_peer}, nRounds);
+                  {K_ours1, K_peer}, nRounds, isCold);
         benchFile(vobench::K_gltfFileNodes, "10,100 nodes sharing 3 small meshes, .bin file", {K_ours1, K_peer},
-                  nRounds);
+                  nRounds, isCold);
         std::printf("\n(medians over the rounds. load: VoGltf::read / tinygltf's loader; make: build() / the peer's\n"
                     " walk, conversion and uploads, through glFinish; rel: the release through glFinish. x peer: the\n"
                     " peer's wall time / the kind's in the same round.)\n");
