@@ -113,11 +113,10 @@ TTimes runOurs(const std::string& sFile, int threads, TMade* pMade)
     const bool isBuilt = isRead && pGltf->build();
     glFinish();
     const double t2 = now();
-    const Sp<VoObject> pRoot = pGltf->getRoot();
-    t.m_isOK = isBuilt && pRoot;
-    if (pMade && pRoot) { // warm-up only: its times are not kept
+    t.m_isOK = isBuilt && pGltf->getRoot();
+    if (pMade && t.m_isOK) { // warm-up only: its times are not kept
         std::set<const void*> prims, texs;
-        countOurs(*pRoot, prims, texs, *pMade);
+        countOurs(*pGltf->getRoot(), prims, texs, *pMade);
         pMade->m_prims = prims.size();
         pMade->m_textures = texs.size();
     }
@@ -222,12 +221,12 @@ void benchFile(const std::string& sName, const std::string& sWhat, const std::ve
     }
     std::printf("  %d rounds%s, load average before: %s, after: %s\n", nRounds, isCold ? ", cold heap" : "",
                 sLoadBefore.c_str(), loadAvg().c_str());
-    std::printf("  %-8s %9s %19s %9s %9s %9s %7s %15s\n", "kind", "wall ms", "(min .. max)", "load ms", "make ms",
+    std::printf("  %-8s %9s %19s %9s %9s %7s %7s %15s\n", "kind", "wall ms", "(min .. max)", "load ms", "make ms",
                 "rel ms", "x peer", "(min .. max)");
     for (size_t k = 0; k < nK; k++) {
         const auto w = std::minmax_element(wall[k].begin(), wall[k].end());
         const auto x = std::minmax_element(ratio[k].begin(), ratio[k].end());
-        std::printf("  %-8s %9.1f (%7.1f .. %7.1f) %9.1f %9.1f %9.1f %7.2f (%5.2f .. %5.2f)\n", kinds[k].m_sName,
+        std::printf("  %-8s %9.1f (%7.1f .. %7.1f) %9.1f %9.1f %7.2f %7.2f (%5.2f .. %5.2f)\n", kinds[k].m_sName,
                     median(wall[k]) * 1e3, *w.first * 1e3, *w.second * 1e3, median(load[k]) * 1e3,
                     median(make[k]) * 1e3, median(rel[k]) * 1e3, median(ratio[k]), *x.first, *x.second);
     }
