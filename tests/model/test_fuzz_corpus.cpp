@@ -1,5 +1,6 @@
 // Replays the committed fuzz corpora through the fuzz targets' own checks,
 // so the normal and sanitizer test builds (g++) run them too.
+#include "VoFuzzGltf.h"
 #include "VoFuzzSupport.h"
 
 #include "LogCapture.h"
@@ -63,4 +64,9 @@ TEST(FuzzCorpus, ImageInputs)
     for (const char* sName : {"jpeg", "bmp", "tga"})
         EXPECT_LT(0u, replay(VOFUZZ_SRC_DIR + std::string(sName) + "/corpus", vofuzz::runImg)) << sName;
     EXPECT_LT(0u, replay(VOFUZZ_SRC_DIR "png/corpus", vofuzz::runPngFile));
+}
+
+TEST(FuzzCorpus, GltfInputs)
+{
+    EXPECT_LT(0u, replay(VOFUZZ_SRC_DIR "gltf/corpus", vofuzz::runGltf));
 }
