@@ -291,6 +291,9 @@ CJsonDoc::~CJsonDoc() {}
 
 bool CJsonDoc::parse(const uint8_t* p, size_t n, TFault& fault)
 {
+    // simdjson would copy the text from p (null for an empty file) first.
+    if (n == 0)
+        return fault.fail("", "JSON: empty document");
     if (m_pParser->allocate(n, K_maxJsonDepth) != simdjson::SUCCESS)
         return fault.fail("", "JSON: out of memory for " + std::to_string(n) + " bytes");
     const simdjson::error_code err = m_pParser->parse(p, n).get(*m_pRoot);
