@@ -2,6 +2,7 @@
 // names it, or read within the reader's limits, with no undefined
 // behaviour, no leak and no work out of proportion to what the file holds.
 #include "GltfTestBytes.h"
+#include "TestRounds.h"
 #include "VoGltfWriter.h"
 
 #include "Vo3d/gltf/VoGltfPrimitive.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -143,4 +145,28 @@ TEST(GltfHostile, PicturesPastTheLimitAreLeftOut)
     ASSERT_EQ(r.m_imgs.size(), (size_t)nImg);
     for (size_t i = 0; i < r.m_imgs.size(); i++)
         EXPECT_EQ(r.m_imgs[i].m_pImg != nullptr, i < 3) << i;
+}
+
+// Attributes are read in one pass over the object: looking each one up by
+// its name again took a quadratic time (60,000 attributes, 700 KB: a
+// minute and a half under the sanitizers).
+TEST(GltfHostile, ManyAttributesReadInLinearTime)
+{
+    const int n = 60000;
+    string attrs;
+    for (int i = 0; i < n; i++)
+        attrs += "\"A" + std::to_string(i) + "\":0,";
+    attrs += "\"POSITION\":0";
+    const string sFile = meshFile(R"({"attributes":{)" + attrs + "}}", R"([{"componentType":5126,"count":3,"type":"VEC3"}])");
+    g::TGltfRead r;
+    g::TFault fault;
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(readBytes(bytesOf(sFile), r, fault)) << fault.text();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    ASSERT_EQ(r.m_meshes.size(), 1u);
+    ASSERT_EQ(r.m_meshes[0].m_prims.size(), 1u);
+    EXPECT_EQ(r.m_meshes[0].m_prims[0].m_mesh.m_faces.size(), 1u);
+    if (!votest::isEmulated()) {
+        EXPECT_LT(seconds, 3.0);
+    }
 }
