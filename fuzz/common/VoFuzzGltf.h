@@ -52,13 +52,19 @@ inline void checkGltfRead(const gltf::TGltfRead& r)
 }
 
 // Any bytes as a glTF file lying in the data folder; a refusal names its
-// fault.
+// fault. Meshes are capped at 8 MiB and pictures at 4 MiB for the whole
+// file (each about a quarter of a second of work here): a few bytes of
+// JSON can ask for the 1 GiB each that the reader allows, and filling that
+// per input would leave the fuzzer little time for anything else.
 inline void runGltf(const uint8_t* pData, size_t n)
 {
     gltf::TGltfRead r;
     gltf::TFault fault;
-    if (gltf::readGltfBytes(std::vector<unsigned char>(pData, pData + n), VOFUZZ_DATA_DIR "input.gltf",
-                            gltf::TReadCfg(), r, fault))
+    gltf::TReadCfg cfg;
+    cfg.m_maxMeshBytes = 8u << 20;
+    cfg.m_maxImageBytes = 4u << 20;
+    if (gltf::readGltfBytes(std::vector<unsigned char>(pData, pData + n), VOFUZZ_DATA_DIR "input.gltf", cfg, r,
+                            fault))
         checkGltfRead(r);
     else
         check(fault.isSet());

@@ -9,9 +9,9 @@
 namespace ctl {
 
 // Decodes the PNG file png (n bytes) into img as RGBA8; false (logged)
-// on any failure.
-bool decodePng(VoImg& img, const unsigned char* png, size_t n);
+// on any failure. maxBytes: the most bytes of RGBA (0: the usual limit).
+bool decodePng(VoImg& img, const unsigned char* png, size_t n, unsigned long long maxBytes = 0);
 // Any picture the engine reads; false (logged) on any failure.
-bool decodeImage(VoImg& img, const unsigned char* p, size_t n);
+bool decodeImage(VoImg& img, const unsigned char* p, size_t n, unsigned long long maxBytes = 0);
 
 } // namespace ctl

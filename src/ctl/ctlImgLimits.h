@@ -18,8 +18,10 @@ inline string checkImgSize(unsigned long long w, unsigned long long h, unsigned 
 {
     if (w <= K_IMG_MAX_SIDE && h <= K_IMG_MAX_SIDE && w * h * 4 <= maxBytes)
         return "";
+    // Whole MiB as such; a limit that is not (what is left of a budget) in bytes.
+    const string sBytes = maxBytes % (1ull << 20) == 0 ? v2s(maxBytes >> 20) + " MiB" : v2s(maxBytes) + " bytes";
     return "image too large [" + v2s(w) + "x" + v2s(h) + "], limit is " + v2s(K_IMG_MAX_SIDE) + " pixels per side and " +
-           v2s(maxBytes >> 20) + " MiB of RGBA";
+           sBytes + " of RGBA";
 }
 
 } // namespace ctl

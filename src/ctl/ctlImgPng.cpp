@@ -18,13 +18,13 @@ namespace {
 // Checks the header of png against the size caps and bounds the inflated
 // data to what such a picture needs (guards against compression bombs).
 // Returns "" when decoding may go ahead, else the reason.
-string checkHeader(const unsigned char* png, size_t n, lodepng::State& state)
+string checkHeader(const unsigned char* png, size_t n, unsigned long long maxBytes, lodepng::State& state)
 {
     unsigned w = 0, h = 0;
     unsigned err = lodepng_inspect(&w, &h, &state, png, n);
     if (err)
         return lodepng_error_text(err);
-    string sTooLarge = checkImgSize(w, h);
+    string sTooLarge = checkImgSize(w, h, maxBytes ? maxBytes : K_IMG_MAX_BYTES);
     if (!sTooLarge.empty())
         return sTooLarge;
     // Filtered scanlines: one filter byte per row plus the row bytes; doubled
@@ -37,10 +37,10 @@ string checkHeader(const unsigned char* png, size_t n, lodepng::State& state)
 
 } // namespace
 
-bool decodePng(VoImg& img, const unsigned char* png, size_t n)
+bool decodePng(VoImg& img, const unsigned char* png, size_t n, unsigned long long maxBytes)
 {
     lodepng::State state;
-    string sWhy = checkHeader(png, n, state);
+    string sWhy = checkHeader(png, n, maxBytes, state);
     if (!sWhy.empty()) {
         logImgLoadErr(sWhy);
         return false;

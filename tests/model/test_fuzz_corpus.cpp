@@ -1,6 +1,7 @@
 // Replays the committed fuzz corpora through the fuzz targets' own checks,
 // so the normal and sanitizer test builds (g++) run them too.
 #include "VoFuzzGltf.h"
+#include "VoFuzzSupport.h"
 
 #include "LogCapture.h"
 #include "TestRounds.h"

@@ -6,6 +6,8 @@
 #include "ctl/ctlImgDecode.h"
 #include "ctl/ctlImgLimits.h"
 
+#include <algorithm>
+
 namespace Vo3d {
 namespace gltf {
 
@@ -28,7 +30,7 @@ bool findSource(const TImage& im, size_t i, const TDoc& doc, const CBufferStore&
     return resolveFileUri(im.m_sUri, sFolder, src.m_sFile, sWhy) || fault.fail(sPath + ".uri", sWhy);
 }
 
-std::unique_ptr<VoImg> decodeOne(const TImgSource& src)
+std::unique_ptr<VoImg> decodeOne(const TImgSource& src, uint64_t maxBytes)
 {
     std::vector<unsigned char> fileBytes;
     const uint8_t* p = src.m_bytes.m_p;
@@ -45,7 +47,7 @@ std::unique_ptr<VoImg> decodeOne(const TImgSource& src)
         n = src.m_own.size();
     }
     std::unique_ptr<VoImg> pImg(new VoImg());
-    if (!p || !decodeImage(*pImg, p, n))
+    if (!p || !decodeImage(*pImg, p, n, maxBytes))
         return nullptr;
     return pImg;
 }
@@ -65,13 +67,22 @@ bool findImageSources(const TDoc& doc, const CBufferStore& bufs, const string& s
     return true;
 }
 
-void decodeImages(const std::vector<TImgSource>& srcs, std::vector<TImgRead>& imgs)
+void decodeImages(const std::vector<TImgSource>& srcs, uint64_t maxBytes, std::vector<TImgRead>& imgs)
 {
     imgs.resize(srcs.size());
+    uint64_t left = maxBytes;
     for (size_t i = 0; i < srcs.size(); i++) {
         imgs[i].m_sName = srcs[i].m_sName;
-        if (srcs[i].m_isUsed)
-            imgs[i].m_pImg = decodeOne(srcs[i]);
+        if (!srcs[i].m_isUsed)
+            continue;
+        if (left < 4) { // not one pixel (0 would mean the decoders' own limit)
+            logErr("Load VoImg Failed: --the file's pictures pass " + std::to_string(maxBytes >> 20) +
+                   " MiB [" + srcs[i].m_sName + "]");
+            continue;
+        }
+        imgs[i].m_pImg = decodeOne(srcs[i], std::min<uint64_t>(left, K_IMG_MAX_BYTES));
+        if (imgs[i].m_pImg)
+            left -= imgs[i].m_pImg->getBuf().size();
     }
 }
 

@@ -23,8 +23,11 @@ struct TImgSource {
 bool findImageSources(const TDoc& doc, const CBufferStore& bufs, const string& sFolder,
                       const std::vector<bool>& isUsed, std::vector<TImgSource>& out, TFault& fault);
 // Decodes the used images into imgs (one entry per image; null where a
-// picture did not decode or is not used).
-void decodeImages(const std::vector<TImgSource>& srcs, std::vector<TImgRead>& imgs);
+// picture did not decode or is not used), in order, within maxBytes of
+// RGBA for them all: a picture past what is left is not decoded (logged,
+// it draws white), so that a small file cannot ask for endless pictures
+// (images may share their bytes).
+void decodeImages(const std::vector<TImgSource>& srcs, uint64_t maxBytes, std::vector<TImgRead>& imgs);
 
 } // namespace gltf
 } // namespace Vo3d

@@ -70,6 +70,18 @@ bool uintOf(const element& el, uint64_t& out)
     }
 }
 
+// "" with out set when el is an item index below itemNum, else the reason.
+string idxFault(const element& el, size_t itemNum, size_t& out)
+{
+    uint64_t u = 0;
+    if (!isNumber(el) || !uintOf(el, u))
+        return "expected an index, got " + (isNumber(el) ? string("a number that is not one") : typeName(el.type()));
+    if (u >= itemNum)
+        return "index " + std::to_string(u) + " out of range (" + std::to_string(itemNum) + " items)";
+    out = (size_t)u;
+    return "";
+}
+
 string rangeText(double lo, double hi)
 {
     char s[96];
@@ -152,13 +164,14 @@ bool CJson::getIdx(const char* sKey, size_t& out, size_t itemNum, TE_need need) 
     bool isPresent = false;
     if (!member(sKey, need, v, isPresent) || !isPresent)
         return !m_fault.isSet();
-    uint64_t u = 0;
-    if (!isNumber(v) || !uintOf(v, u))
-        return failAt(sKey, "expected an index, got " + (isNumber(v) ? string("a number that is not one") : typeName(v.type())));
-    if (u >= itemNum)
-        return failAt(sKey, "index " + std::to_string(u) + " out of range (" + std::to_string(itemNum) + " items)");
-    out = (size_t)u;
-    return true;
+    const string sWhy = idxFault(v, itemNum, out);
+    return sWhy.empty() || failAt(sKey, sWhy);
+}
+
+bool CJson::asIdx(size_t& out, size_t itemNum) const
+{
+    const string sWhy = idxFault(*m_pEl, itemNum, out);
+    return sWhy.empty() || fail(sWhy);
 }
 
 bool CJson::getNum(const char* sKey, float& out, float lo, float hi, TE_need need) const
@@ -291,6 +304,9 @@ CJsonDoc::~CJsonDoc() {}
 
 bool CJsonDoc::parse(const uint8_t* p, size_t n, TFault& fault)
 {
+    // simdjson would copy the text from p (null for an empty file) first.
+    if (n == 0)
+        return fault.fail("", "JSON: empty document");
     if (m_pParser->allocate(n, K_maxJsonDepth) != simdjson::SUCCESS)
         return fault.fail("", "JSON: out of memory for " + std::to_string(n) + " bytes");
     const simdjson::error_code err = m_pParser->parse(p, n).get(*m_pRoot);

@@ -40,6 +40,8 @@ public:
     // An item index: an integer 0 .. itemNum - 1 (integral numbers such as
     // 2.0 count as integers).
     bool getIdx(const char* sKey, size_t& out, size_t itemNum, TE_need need = Optional) const;
+    // This value as an item index (faults as getIdx's, at this value's path).
+    bool asIdx(size_t& out, size_t itemNum) const;
     // An integer within lo .. hi.
     bool getUInt(const char* sKey, uint64_t& out, uint64_t lo, uint64_t hi, TE_need need = Optional) const;
     // A finite number within lo .. hi.

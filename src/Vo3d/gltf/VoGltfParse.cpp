@@ -118,11 +118,11 @@ bool parseAccessor(const CJson& a, const TDoc& doc, TAccessor& acc)
 
 bool parseAttributes(const CJson& attrs, const TDoc& doc, TPrimitive& prim)
 {
+    // Each value as it comes (looking it up by name would be quadratic).
     return attrs.forMembers([&](const string& sName, const CJson& v) {
-        (void)v;
         TAttribute at;
         at.m_sName = sName;
-        if (!attrs.getIdx(sName.c_str(), at.m_accessor, doc.m_accessors.size(), CJson::Required))
+        if (!v.asIdx(at.m_accessor, doc.m_accessors.size()))
             return false;
         prim.m_attribs.push_back(std::move(at));
         return true;

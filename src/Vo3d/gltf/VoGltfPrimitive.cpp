@@ -3,6 +3,7 @@
 
 #include "VoGltfAccessor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -184,6 +185,23 @@ bool buildPrimitive(const TDoc& doc, const CBufferStore& bufs, const TPrimitive&
     if (!ok)
         clearMesh(out);
     return ok;
+}
+
+uint64_t primitiveBytes(const TDoc& doc, const TPrimitive& prim, const TTexRef* pTex)
+{
+    const auto countOf = [&](size_t a) -> uint64_t {
+        return a < doc.m_accessors.size() ? std::min(doc.m_accessors[a].m_count, K_maxReadBytes + 1) : 0;
+    };
+    const uint64_t vertNum = countOf(prim.attrib("POSITION"));
+    const bool hasNormals = prim.attrib("NORMAL") != K_none;
+    const bool hasTex = prim.attrib("TEXCOORD_" + std::to_string(pTex ? pTex->texCoordSet() : 0)) != K_none;
+    // Positions, normals, coordinates, and the floats of one attribute as read.
+    const uint64_t vertBytes = sizeof(TVec3) + (hasNormals ? sizeof(TVec3) : 0) + (hasTex ? sizeof(TVec2) : 0) +
+                               3 * sizeof(float);
+    const uint64_t idxNum = prim.m_indices != K_none ? countOf(prim.m_indices) : vertNum;
+    const uint64_t triNum = triangleNum(prim.m_mode, (size_t)idxNum);
+    const uint64_t triBytes = sizeof(TFaceIdx) + (hasNormals ? 0 : sizeof(TVec3));
+    return vertNum * vertBytes + (prim.m_indices != K_none ? idxNum * sizeof(uint32_t) : 0) + triNum * triBytes;
 }
 
 TVec2 applyTexTransform(const TTexTransform& tr, const TVec2& uv)

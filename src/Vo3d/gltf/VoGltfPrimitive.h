@@ -26,6 +26,15 @@ inline bool isTriangleMode(uint32_t mode) { return mode == K_triangles || mode =
 bool buildPrimitive(const TDoc& doc, const CBufferStore& bufs, const TPrimitive& prim, const string& sPath,
                     const TTexRef* pTex, TMeshData& out, TFault& fault);
 
+// The bytes buildPrimitive will hold for the primitive at most (the
+// mesh's arrays and the largest array read on the way), from the
+// accessors' counts alone: a file whose small JSON asks for a huge mesh
+// (counts without a buffer view, a long strip of indices) is refused on
+// this figure before anything is allocated. Counts past K_maxReadBytes
+// count as K_maxReadBytes + 1, so the result cannot overflow and still
+// passes that limit.
+uint64_t primitiveBytes(const TDoc& doc, const TPrimitive& prim, const TTexRef* pTex);
+
 // Applies a KHR_texture_transform to a coordinate: scale, then rotation,
 // then offset: (u, v) -> offset + (cos r * su + sin r * sv, -sin r * su +
 // cos r * sv) with (su, sv) = scale * (u, v). The rotation turns the UVs

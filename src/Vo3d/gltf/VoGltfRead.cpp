@@ -50,6 +50,14 @@ std::vector<bool> reachableNodes(const TDoc& doc, const std::vector<size_t>& roo
     return isIn;
 }
 
+// The texture reference whose coordinates primitive prim reads; null for none.
+const TTexRef* primTexRef(const TDoc& doc, const TPrimitive& prim)
+{
+    if (prim.m_material != K_none && doc.m_materials[prim.m_material].m_baseTex.m_texture != K_none)
+        return &doc.m_materials[prim.m_material].m_baseTex;
+    return nullptr;
+}
+
 class CReader {
 public:
     CReader(const string& sFile, const TReadCfg& cfg, TGltfRead& out, TFault& fault)
@@ -63,6 +71,7 @@ public:
 private:
     bool parse();
     void markUsed();
+    bool checkMeshBytes();
     bool readMeshes();
     bool readMesh(size_t m);
     void readMaterials();
@@ -127,9 +136,7 @@ bool CReader::readMesh(size_t m)
             m_hasSkippedPrims = true;
             continue;
         }
-        const TTexRef* pTex = nullptr;
-        if (prim.m_material != K_none && m_doc.m_materials[prim.m_material].m_baseTex.m_texture != K_none)
-            pTex = &m_doc.m_materials[prim.m_material].m_baseTex;
+        const TTexRef* pTex = primTexRef(m_doc, prim);
         TPrimRead pr;
         pr.m_material = prim.m_material;
         const string sPath = pathAt("meshes", m) + pathAt(".primitives", p);
@@ -138,6 +145,26 @@ bool CReader::readMesh(size_t m)
         pr.m_mesh.m_sName = mesh.m_sName;
         out.m_prims.push_back(std::move(pr));
     }
+    return true;
+}
+
+// The meshes in use, together, within cfg.m_maxMeshBytes: checked on the
+// accessors' counts before any is read (meshes are read once, however many
+// nodes show them).
+bool CReader::checkMeshBytes()
+{
+    uint64_t total = 0;
+    for (size_t m = 0; m < m_doc.m_meshes.size(); m++)
+        for (size_t p = 0; m_isMeshUsed[m] && p < m_doc.m_meshes[m].m_prims.size(); p++) {
+            const TPrimitive& prim = m_doc.m_meshes[m].m_prims[p];
+            if (!isTriangleMode(prim.m_mode))
+                continue;
+            total += primitiveBytes(m_doc, prim, primTexRef(m_doc, prim));
+            if (total > m_cfg.m_maxMeshBytes)
+                return m_fault.fail(pathAt("meshes", m) + pathAt(".primitives", p),
+                                    "the meshes would take more than " + std::to_string(m_cfg.m_maxMeshBytes >> 20) +
+                                        " MiB");
+        }
     return true;
 }
 
@@ -202,10 +229,10 @@ struct CJoiner {
 };
 
 // Decodes on the calling thread; out of memory leaves the pictures out.
-void decodeAll(const std::vector<TImgSource>& srcs, std::vector<TImgRead>& imgs)
+void decodeAll(const std::vector<TImgSource>& srcs, uint64_t maxBytes, std::vector<TImgRead>& imgs)
 {
     try {
-        decodeImages(srcs, imgs);
+        decodeImages(srcs, maxBytes, imgs);
     } catch (const std::bad_alloc&) {
         logErr("VoGltf::read(): out of memory decoding the pictures");
     }
@@ -221,7 +248,7 @@ bool CReader::readImagesAndMeshes()
     CJoiner worker;
     if (m_cfg.m_threads >= 2) {
         try {
-            worker.m_t = std::thread([&] { decodeAll(srcs, m_out.m_imgs); });
+            worker.m_t = std::thread([&] { decodeAll(srcs, m_cfg.m_maxImageBytes, m_out.m_imgs); });
         } catch (const std::exception&) {
             // No thread to be had: decoded below on this one.
         }
@@ -229,7 +256,7 @@ bool CReader::readImagesAndMeshes()
     const bool isThreaded = worker.m_t.joinable();
     const bool isOk = readMeshes();
     if (!isThreaded && isOk)
-        decodeAll(srcs, m_out.m_imgs);
+        decodeAll(srcs, m_cfg.m_maxImageBytes, m_out.m_imgs);
     return isOk;
 }
 
@@ -249,7 +276,7 @@ bool CReader::run(std::vector<unsigned char>&& bytes)
     readMaterials();
     readNodes();
     m_out.m_lights = m_doc.m_lights;
-    if (!readImagesAndMeshes())
+    if (!checkMeshBytes() || !readImagesAndMeshes())
         return false;
     findBounds(m_out);
     if (m_hasSkippedPrims)

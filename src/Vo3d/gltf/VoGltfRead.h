@@ -65,6 +65,13 @@ struct TGltfRead {
 
 struct TReadCfg {
     int m_threads = 1; // 2 or more: pictures decode beside the geometry
+    // The most bytes the meshes in use may take together while they are
+    // read (their arrays, worked out from the accessors' counts before any
+    // is read): a file asking for more is refused.
+    uint64_t m_maxMeshBytes = uint64_t(1) << 30;
+    // The most bytes of RGBA the pictures may take together: those past it
+    // are left out (logged; they draw white).
+    uint64_t m_maxImageBytes = uint64_t(1) << 30;
 };
 
 // Reads sFile (.gltf or .glb, told apart by content), its buffers and
