@@ -300,8 +300,9 @@ struct TGltfRead;
 class VOENG_API VoGltf {
 public:
     struct TCfg {
-        // Threads read() uses, the calling one included: from 2 on the
-        // pictures decode on a thread of their own beside the geometry.
+        // Threads read() uses, the calling one included (at most 16): from
+        // 2 on the pictures decode on threads of their own while the
+        // geometry is read, and the calling thread joins them after it.
         int m_threads = 1;
     };
 

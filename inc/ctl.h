@@ -203,6 +203,12 @@ public:
 
     SafeAry() {}
     virtual ~SafeAry() {}
+    // Moving hands the elements over (the virtual destructor would otherwise
+    // turn every move into a copy).
+    SafeAry(const SafeAry&) = default;
+    SafeAry(SafeAry&&) noexcept = default;
+    SafeAry& operator=(const SafeAry&) = default;
+    SafeAry& operator=(SafeAry&&) noexcept = default;
 
     void add(const T& d) { m_ary.push_back(d); }
     size_t size() const { return m_ary.size(); }

@@ -67,22 +67,41 @@ bool findImageSources(const TDoc& doc, const CBufferStore& bufs, const string& s
     return true;
 }
 
-void decodeImages(const std::vector<TImgSource>& srcs, uint64_t maxBytes, std::vector<TImgRead>& imgs)
+CImageQueue::CImageQueue(const std::vector<TImgSource>& srcs, uint64_t maxBytes, std::vector<TImgRead>& imgs)
+    : m_srcs(srcs), m_imgs(imgs), m_maxBytes(maxBytes), m_left(maxBytes)
 {
-    imgs.resize(srcs.size());
-    uint64_t left = maxBytes;
-    for (size_t i = 0; i < srcs.size(); i++) {
-        imgs[i].m_sName = srcs[i].m_sName;
-        if (!srcs[i].m_isUsed)
-            continue;
-        if (left < 4) { // not one pixel (0 would mean the decoders' own limit)
-            logErr("Load VoImg Failed: --the file's pictures pass " + std::to_string(maxBytes >> 20) +
-                   " MiB [" + srcs[i].m_sName + "]");
-            continue;
+    m_imgs.resize(srcs.size());
+    for (size_t i = 0; i < srcs.size(); i++)
+        m_imgs[i].m_sName = srcs[i].m_sName;
+}
+
+void CImageQueue::work()
+{
+    for (size_t i = m_next++; i < m_srcs.size(); i = m_next++) {
+        try {
+            decode(i);
+        } catch (const std::bad_alloc&) {
+            logErr("Load VoImg Failed: --out of memory for the picture [" + m_srcs[i].m_sName + "]");
         }
-        imgs[i].m_pImg = decodeOne(srcs[i], std::min<uint64_t>(left, K_IMG_MAX_BYTES));
-        if (imgs[i].m_pImg)
-            left -= imgs[i].m_pImg->getBuf().size();
+    }
+}
+
+void CImageQueue::decode(size_t i)
+{
+    if (!m_srcs[i].m_isUsed)
+        return;
+    const uint64_t left = m_left;
+    if (left < 4) { // not one pixel (0 would mean the decoders' own limit)
+        logErr("Load VoImg Failed: --the file's pictures pass " + std::to_string(m_maxBytes >> 20) + " MiB [" +
+               m_srcs[i].m_sName + "]");
+        return;
+    }
+    m_imgs[i].m_pImg = decodeOne(m_srcs[i], std::min<uint64_t>(left, K_IMG_MAX_BYTES));
+    if (!m_imgs[i].m_pImg)
+        return;
+    const uint64_t n = m_imgs[i].m_pImg->getBuf().size();
+    uint64_t cur = m_left;
+    while (!m_left.compare_exchange_weak(cur, cur > n ? cur - n : 0)) {
     }
 }
 

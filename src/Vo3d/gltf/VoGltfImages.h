@@ -8,6 +8,8 @@
 #include "VoGltfRead.h"
 #include "VoGltfBuffers.h"
 
+#include <atomic>
+
 namespace Vo3d {
 namespace gltf {
 
@@ -23,11 +25,29 @@ struct TImgSource {
 bool findImageSources(const TDoc& doc, const CBufferStore& bufs, const string& sFolder,
                       const std::vector<bool>& isUsed, std::vector<TImgSource>& out, TFault& fault);
 // Decodes the used images into imgs (one entry per image; null where a
-// picture did not decode or is not used), in order, within maxBytes of
-// RGBA for them all: a picture past what is left is not decoded (logged,
-// it draws white), so that a small file cannot ask for endless pictures
-// (images may share their bytes).
-void decodeImages(const std::vector<TImgSource>& srcs, uint64_t maxBytes, std::vector<TImgRead>& imgs);
+// picture did not decode or is not used), within maxBytes of RGBA for them
+// all: a picture past what is left is not decoded (logged, it draws
+// white), so that a small file cannot ask for endless pictures (images may
+// share their bytes). Threads share the work: each work() call takes the
+// next picture nobody took until none is left (or stop()); with several
+// threads the limit may be passed by what the pictures decoding at that
+// moment hold.
+class CImageQueue {
+public:
+    CImageQueue(const std::vector<TImgSource>& srcs, uint64_t maxBytes, std::vector<TImgRead>& imgs);
+    // No exception leaves: out of memory leaves the pictures out (logged).
+    void work();
+    void stop() { m_next = m_srcs.size(); }
+
+private:
+    void decode(size_t i);
+
+    const std::vector<TImgSource>& m_srcs;
+    std::vector<TImgRead>& m_imgs;
+    const uint64_t m_maxBytes;
+    std::atomic<size_t> m_next{0};
+    std::atomic<uint64_t> m_left;
+};
 
 } // namespace gltf
 } // namespace Vo3d

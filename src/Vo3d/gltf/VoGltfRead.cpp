@@ -12,6 +12,7 @@
 #include "VoGltfPrimitive.h"
 #include "ctl/ctlFileIn.h"
 
+#include <algorithm>
 #include <exception>
 #include <thread>
 
@@ -228,35 +229,26 @@ struct CJoiner {
     }
 };
 
-// Decodes on the calling thread; out of memory leaves the pictures out.
-void decodeAll(const std::vector<TImgSource>& srcs, uint64_t maxBytes, std::vector<TImgRead>& imgs)
-{
-    try {
-        decodeImages(srcs, maxBytes, imgs);
-    } catch (const std::bad_alloc&) {
-        logErr("VoGltf::read(): out of memory decoding the pictures");
-    }
-}
-
-// Pictures decode on a thread of their own while the meshes are read, when
-// the configuration allows one.
+// Pictures decode on threads of their own (m_threads - 1 of them) while
+// the meshes are read; this thread joins them once the meshes are done.
 bool CReader::readImagesAndMeshes()
 {
     std::vector<TImgSource> srcs;
     if (!findImageSources(m_doc, m_bufs, sFilePath(m_sFile), m_isImgUsed, srcs, m_fault))
         return false;
-    CJoiner worker;
-    if (m_cfg.m_threads >= 2) {
+    CImageQueue queue(srcs, m_cfg.m_maxImageBytes, m_out.m_imgs);
+    std::vector<CJoiner> workers((size_t)std::max(0, std::min(m_cfg.m_threads, 16) - 1));
+    for (CJoiner& w : workers) {
         try {
-            worker.m_t = std::thread([&] { decodeAll(srcs, m_cfg.m_maxImageBytes, m_out.m_imgs); });
+            w.m_t = std::thread([&queue] { queue.work(); });
         } catch (const std::exception&) {
-            // No thread to be had: decoded below on this one.
+            break; // no more threads to be had: this one decodes what is left
         }
     }
-    const bool isThreaded = worker.m_t.joinable();
     const bool isOk = readMeshes();
-    if (!isThreaded && isOk)
-        decodeAll(srcs, m_cfg.m_maxImageBytes, m_out.m_imgs);
+    if (!isOk)
+        queue.stop();
+    queue.work();
     return isOk;
 }
 
