@@ -91,28 +91,33 @@ string rangeText(double lo, double hi)
 
 } // namespace
 
-CJson::CJson(const element& el, string sPath, TFault& fault)
-    : m_pEl(new element(el)), m_sPath(std::move(sPath)), m_fault(fault)
+string CJson::path() const
 {
+    if (!m_pParent)
+        return "";
+    const string sKeyPath = m_pParent->sub(m_sKey);
+    return m_idx == K_none ? sKeyPath : pathAt(sKeyPath, m_idx);
 }
 
-CJson::CJson(const CJson& o) : m_pEl(new element(*o.m_pEl)), m_sPath(o.m_sPath), m_fault(o.m_fault) {}
+string CJson::sub(const char* sKey) const
+{
+    const string s = path();
+    return s.empty() ? string(sKey) : s + "." + sKey;
+}
 
-CJson::~CJson() {}
+bool CJson::isObject() const { return m_el.type() == element_type::OBJECT; }
 
-bool CJson::isObject() const { return m_pEl->type() == element_type::OBJECT; }
-
-bool CJson::needObject() const { return isObject() || fail(wrongType(*m_pEl, "an object")); }
+bool CJson::needObject() const { return isObject() || fail(wrongType(m_el, "an object")); }
 
 bool CJson::has(const char* sKey) const
 {
     element v;
-    return isObject() && !m_pEl->get_object().value_unsafe().at_key(sKey).get(v);
+    return isObject() && !m_el.get_object().value_unsafe().at_key(sKey).get(v);
 }
 
 bool CJson::member(const char* sKey, TE_need need, element& out, bool& isPresent) const
 {
-    isPresent = isObject() && !m_pEl->get_object().value_unsafe().at_key(sKey).get(out);
+    isPresent = isObject() && !m_el.get_object().value_unsafe().at_key(sKey).get(out);
     if (!isPresent && need == Required)
         return failAt(sKey, "required member missing");
     return true;
@@ -170,7 +175,7 @@ bool CJson::getIdx(const char* sKey, size_t& out, size_t itemNum, TE_need need) 
 
 bool CJson::asIdx(size_t& out, size_t itemNum) const
 {
-    const string sWhy = idxFault(*m_pEl, itemNum, out);
+    const string sWhy = idxFault(m_el, itemNum, out);
     return sWhy.empty() || fail(sWhy);
 }
 
@@ -202,12 +207,11 @@ bool CJson::getNums(const char* sKey, float* out, size_t n, float lo, float hi, 
         return failAt(sKey, "expected " + std::to_string(n) + " numbers, got " + std::to_string(a.size()));
     size_t i = 0;
     for (element x : a) {
-        const string sItem = pathAt(sub(sKey), i);
         if (!isNumber(x))
-            return m_fault.fail(sItem, wrongType(x, "a number"));
+            return m_fault.fail(pathAt(sub(sKey), i), wrongType(x, "a number"));
         const double d = numOf(x);
         if (!(d >= lo && d <= hi))
-            return m_fault.fail(sItem, rangeText(lo, hi));
+            return m_fault.fail(pathAt(sub(sKey), i), rangeText(lo, hi));
         out[i++] = (float)d;
     }
     return true;
@@ -219,7 +223,7 @@ bool CJson::getIdxList(const char* sKey, std::vector<size_t>& out, size_t itemNu
         sKey,
         [&](const CJson& item, size_t) {
             uint64_t u = 0;
-            if (!isNumber(*item.m_pEl) || !uintOf(*item.m_pEl, u))
+            if (!isNumber(item.m_el) || !uintOf(item.m_el, u))
                 return item.fail("expected an index");
             if (u >= itemNum)
                 return item.fail("index " + std::to_string(u) + " out of range (" + std::to_string(itemNum) + " items)");
@@ -237,7 +241,7 @@ bool CJson::withObject(const char* sKey, const std::function<bool(const CJson&)>
         return !m_fault.isSet();
     if (v.type() != element_type::OBJECT)
         return failAt(sKey, wrongType(v, "an object"));
-    return f(CJson(v, sub(sKey), m_fault));
+    return f(CJson(v, *this, sKey));
 }
 
 bool CJson::forItems(const char* sKey, const std::function<bool(const CJson&, size_t)>& f, TE_need need) const
@@ -253,7 +257,7 @@ bool CJson::forItems(const char* sKey, const std::function<bool(const CJson&, si
         return failAt(sKey, "empty array");
     size_t i = 0;
     for (element x : a) {
-        if (!f(CJson(x, pathAt(sub(sKey), i), m_fault), i))
+        if (!f(CJson(x, *this, sKey, i), i))
             return false;
         i++;
     }
@@ -264,10 +268,10 @@ bool CJson::forMembers(const std::function<bool(const string&, const CJson&)>& f
 {
     if (!needObject())
         return false;
-    const simdjson::dom::object obj = m_pEl->get_object().value_unsafe();
+    const simdjson::dom::object obj = m_el.get_object().value_unsafe();
     for (simdjson::dom::key_value_pair kv : obj) {
         const string sKey(kv.key.data(), kv.key.size());
-        if (!f(sKey, CJson(kv.value, sub(sKey.c_str()), m_fault)))
+        if (!f(sKey, CJson(kv.value, *this, sKey.c_str())))
             return false;
     }
     return true;
@@ -290,9 +294,9 @@ size_t CJson::itemNum(const char* sKey) const
 bool CJson::getStrList(const char* sKey, std::vector<string>& out) const
 {
     return forItems(sKey, [&](const CJson& item, size_t) {
-        if (item.m_pEl->type() != element_type::STRING)
-            return item.fail(wrongType(*item.m_pEl, "a string"));
-        const std::string_view sv = item.m_pEl->get_string().value_unsafe();
+        if (item.m_el.type() != element_type::STRING)
+            return item.fail(wrongType(item.m_el, "a string"));
+        const std::string_view sv = item.m_el.get_string().value_unsafe();
         out.emplace_back(sv.data(), sv.size());
         return true;
     });
@@ -317,7 +321,7 @@ bool CJsonDoc::parse(const uint8_t* p, size_t n, TFault& fault)
     return true;
 }
 
-CJson CJsonDoc::root(TFault& fault) const { return CJson(*m_pRoot, "", fault); }
+CJson CJsonDoc::root(TFault& fault) const { return CJson(*m_pRoot, fault); }
 
 } // namespace gltf
 } // namespace Vo3d

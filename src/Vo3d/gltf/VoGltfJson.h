@@ -1,20 +1,16 @@
 // A JSON value of a glTF document with its path ("meshes[2].primitives[0]"):
 // typed getters that check the type and range of what they read and, on a
 // fault, record the path and the reason in the shared TFault. Optional
-// members left out keep the caller's default.
+// members left out keep the caller's default. A value knows its parent and
+// its key or index; the path text is made only for a fault.
 #pragma once
 
 #include "VoGltfDoc.h"
 
+#include <simdjson.h>
+
 #include <functional>
 #include <memory>
-
-namespace simdjson {
-namespace dom {
-class element;
-class parser;
-} // namespace dom
-} // namespace simdjson
 
 namespace Vo3d {
 namespace gltf {
@@ -23,12 +19,17 @@ class CJson {
 public:
     enum TE_need { Optional, Required };
 
-    CJson(const simdjson::dom::element& el, string sPath, TFault& fault);
-    CJson(const CJson& o);
-    ~CJson();
+    // The document's root.
+    CJson(const simdjson::dom::element& el, TFault& fault) : m_el(el), m_fault(fault) {}
+    // Member sKey of parent, or item idx of its array sKey (idx != K_none).
+    CJson(const simdjson::dom::element& el, const CJson& parent, const char* sKey, size_t idx = K_none)
+        : m_el(el), m_pParent(&parent), m_sKey(sKey), m_idx(idx), m_fault(parent.m_fault)
+    {
+    }
+    CJson(const CJson&) = default;
     CJson& operator=(const CJson&) = delete;
 
-    const string& path() const { return m_sPath; }
+    string path() const;
     TFault& fault() const { return m_fault; }
     bool isObject() const;
     bool has(const char* sKey) const;
@@ -63,16 +64,18 @@ public:
     // An array of strings (extensionsUsed, extensionsRequired).
     bool getStrList(const char* sKey, std::vector<string>& out) const;
 
-    bool fail(const string& sWhy) const { return m_fault.fail(m_sPath, sWhy); }
+    bool fail(const string& sWhy) const { return m_fault.fail(path(), sWhy); }
     bool failAt(const char* sKey, const string& sWhy) const { return m_fault.fail(sub(sKey), sWhy); }
 
 private:
-    string sub(const char* sKey) const { return m_sPath.empty() ? string(sKey) : m_sPath + "." + sKey; }
+    string sub(const char* sKey) const;
     // The member sKey: false when absent (a fault only when required).
     bool member(const char* sKey, TE_need need, simdjson::dom::element& out, bool& isPresent) const;
 
-    std::unique_ptr<simdjson::dom::element> m_pEl;
-    string m_sPath;
+    simdjson::dom::element m_el;
+    const CJson* m_pParent = nullptr;
+    const char* m_sKey = nullptr;
+    size_t m_idx = K_none;
     TFault& m_fault;
 };
 

@@ -30,34 +30,51 @@ int base64Digit(char c)
     return -1;
 }
 
+// The value of each base64 character; 0xff for the others.
+struct TBase64Table {
+    uint8_t m_v[256];
+    TBase64Table()
+    {
+        for (int c = 0; c < 256; c++) {
+            const int d = base64Digit((char)c);
+            m_v[c] = d < 0 ? 0xff : (uint8_t)d;
+        }
+    }
+};
+
 // Padded base64 (groups of four characters, "=" or "==" only at the very end).
 bool decodeBase64(const char* p, size_t n, std::vector<uint8_t>& out, string& sWhy)
 {
+    static const TBase64Table k_table;
     if (n % 4 != 0)
         return refuse(sWhy, "base64 data of " + std::to_string(n) + " characters is not padded to groups of 4");
     size_t nPad = 0;
     while (nPad < 2 && nPad < n && p[n - 1 - nPad] == '=')
         nPad++;
-    out.reserve(n / 4 * 3);
+    const size_t nDigit = n - nPad;
+    out.resize(nDigit / 4 * 3 + (nPad == 2 ? 1 : nPad == 1 ? 2 : 0));
+    uint8_t* o = out.data();
     uint32_t acc = 0;
-    for (size_t i = 0; i < n - nPad; i++) {
-        const int d = base64Digit(p[i]);
-        if (d < 0)
+    for (size_t i = 0; i < nDigit; i++) {
+        const uint8_t d = k_table.m_v[(unsigned char)p[i]];
+        if (d == 0xff) {
+            out.clear();
             return refuse(sWhy, "bad base64 character at " + std::to_string(i));
-        acc = (acc << 6) | (uint32_t)d;
-        if (i % 4 == 3) {
-            out.push_back((uint8_t)(acc >> 16));
-            out.push_back((uint8_t)(acc >> 8));
-            out.push_back((uint8_t)acc);
+        }
+        acc = (acc << 6) | d;
+        if ((i & 3) == 3) {
+            *o++ = (uint8_t)(acc >> 16);
+            *o++ = (uint8_t)(acc >> 8);
+            *o++ = (uint8_t)acc;
             acc = 0;
         }
     }
     // The last group: 2 digits and "==" give one byte, 3 digits and "=" two.
     if (nPad == 2) {
-        out.push_back((uint8_t)(acc >> 4));
+        *o++ = (uint8_t)(acc >> 4);
     } else if (nPad == 1) {
-        out.push_back((uint8_t)(acc >> 10));
-        out.push_back((uint8_t)(acc >> 2));
+        *o++ = (uint8_t)(acc >> 10);
+        *o++ = (uint8_t)(acc >> 2);
     }
     return true;
 }
