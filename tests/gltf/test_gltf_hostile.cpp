@@ -54,15 +54,33 @@ TEST(GltfHostile, EmptyFileIsRefused)
 // Counts without a buffer view (zeros) cost nothing in the file; the mesh
 // they make is weighed before anything is read, and the meshes of a file
 // together must stay within 1 GiB.
+// How many primitives over one accessor of nVert zero vertices pass the
+// limit (the weight of a mesh depends on the size of the engine's face
+// records, smaller on 32-bit devices).
+size_t primitivesPastLimit(uint64_t nVert)
+{
+    g::TDoc doc;
+    doc.m_accessors.resize(1);
+    doc.m_accessors[0].m_count = nVert;
+    doc.m_accessors[0].m_nComp = 3;
+    g::TPrimitive prim;
+    prim.m_attribs.push_back({"POSITION", 0});
+    const uint64_t each = g::primitiveBytes(doc, prim, nullptr);
+    return each == 0 ? 0 : (size_t)(g::TReadCfg().m_maxMeshBytes / each + 1);
+}
+
 TEST(GltfHostile, MeshesPastTheLimitAreRefusedBeforeReading)
 {
     const string zeros33M = R"({"componentType":5126,"count":33000000,"type":"VEC3"})";
     const string zeros1M = R"({"componentType":5126,"count":1000000,"type":"VEC3"})";
     const string pos3 = R"({"componentType":5126,"count":3,"type":"VEC3"})";
     const string idx30M = R"({"componentType":5125,"count":30000000,"type":"SCALAR"})";
-    string prims20;
-    for (int i = 0; i < 20; i++)
-        prims20 += string(i ? "," : "") + R"({"attributes":{"POSITION":0}})";
+    const size_t nPast = primitivesPastLimit(1000000);
+    ASSERT_GT(nPast, 1u);
+    ASSERT_LT(nPast, 100u);
+    string primsPast;
+    for (size_t i = 0; i < nPast; i++)
+        primsPast += string(i ? "," : "") + R"({"attributes":{"POSITION":0}})";
     const struct {
         string sName, sFile, sPath;
     } cases[] = {
@@ -71,8 +89,9 @@ TEST(GltfHostile, MeshesPastTheLimitAreRefusedBeforeReading)
         {"a strip of 30M indices over 3 vertices",
          meshFile(R"({"attributes":{"POSITION":0},"indices":1,"mode":5})", "[" + pos3 + "," + idx30M + "]"),
          "meshes[0].primitives[0]"},
-        // 60 MB each: the 18th passes 1 GiB.
-        {"20 primitives of 1M vertices", meshFile(prims20, "[" + zeros1M + "]"), "meshes[0].primitives[17]"},
+        // Each primitive within the limit, the last one past it together.
+        {"primitives of 1M vertices", meshFile(primsPast, "[" + zeros1M + "]"),
+         "meshes[0].primitives[" + std::to_string(nPast - 1) + "]"},
     };
     for (const auto& c : cases) {
         g::TGltfRead r;
