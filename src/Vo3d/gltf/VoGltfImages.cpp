@@ -63,6 +63,8 @@ bool findImageSources(const TDoc& doc, const CBufferStore& bufs, const string& s
         out[i].m_isUsed = i < isUsed.size() && isUsed[i];
         if (!findSource(doc.m_images[i], i, doc, bufs, sFolder, out[i], fault))
             return false;
+        if (!out[i].m_isUsed)
+            std::vector<uint8_t>().swap(out[i].m_own); // checked; its bytes are not needed
     }
     return true;
 }
