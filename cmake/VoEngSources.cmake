@@ -35,12 +35,21 @@ set(VOENG_SOURCES
   src/Vo3d/gltf/VoGltfNodes.h
   src/Vo3d/gltf/VoGltfParse.cpp
   src/Vo3d/gltf/VoGltfParse.h
+  src/Vo3d/gltf/VoGltfParseAnim.cpp
   src/Vo3d/gltf/VoGltfParseScene.cpp
   src/Vo3d/gltf/VoGltfRead.cpp
   src/Vo3d/gltf/VoGltfAccessor.cpp
+  src/Vo3d/gltf/VoGltfAnimPlayer.cpp
+  src/Vo3d/gltf/VoGltfAnimPlayer.h
+  src/Vo3d/gltf/VoGltfAnimRead.cpp
+  src/Vo3d/gltf/VoGltfAnimRead.h
+  src/Vo3d/gltf/VoGltfAnimSample.cpp
+  src/Vo3d/gltf/VoGltfAnimSample.h
   src/Vo3d/gltf/VoGltfAccessor.h
   src/Vo3d/gltf/VoGltfBuffers.cpp
   src/Vo3d/gltf/VoGltfBuffers.h
+  src/Vo3d/gltf/VoGltfDeform.cpp
+  src/Vo3d/gltf/VoGltfDeform.h
   src/Vo3d/gltf/VoGltfDoc.h
   src/Vo3d/gltf/VoGltfGlb.cpp
   src/Vo3d/gltf/VoGltfGlb.h
@@ -83,6 +92,7 @@ set(VOENG_SOURCES
   src/VoRenderEng/VoGLState.h
   src/VoRenderEng/VoRenderAdp.cpp
   src/VoRenderEng/VoRenderAdpStd.cpp
+  src/VoRenderEng/VoRenderAdpStd_DynMesh.cpp
   src/VoRenderEng/VoRenderAdpStd_Mesh.cpp
   src/VoRenderEng/VoRenderAdpStd_Restore.cpp
   src/VoRenderEng/VoRenderAdpStd_Target.cpp

@@ -62,6 +62,18 @@ struct VOENG_API TMeshData {
     void addQuad(const TFaceIdx& f, bool isWindingCCR);
 };
 
+// A mesh whose vertices move (CRenderAdp::CDynMeshAdp): per vertex a
+// position, a normal and a texture coordinate (m_tex may be empty: (0, 0)),
+// and three indices per triangle (an index past the vertices reads as
+// vertex 0).
+struct VOENG_API TDynMeshData {
+    string m_sName;
+    std::vector<TVec3> m_pos;
+    std::vector<TVec3> m_norm;
+    std::vector<TVec2> m_tex;
+    std::vector<uint32_t> m_idx;
+};
+
 //==========================================================================
 // Render records
 //==========================================================================
@@ -113,6 +125,16 @@ public:
         virtual void render() const {}
     };
 
+    // A mesh whose vertices move from frame to frame (skinned and morphed
+    // meshes): one vertex record per vertex, triangles indexing them, and
+    // every position and normal replaced at once.
+    class CDynMeshAdp : public CMeshAdp {
+    public:
+        // Replaces the positions and normals of all getVertNum() vertices.
+        virtual void setVerts(const TVec3* pPos, const TVec3* pNorm) = 0;
+        virtual size_t getVertNum() const = 0;
+    };
+
     // A texture on the graphics device.
     class CTexAdp {
     public:
@@ -141,6 +163,12 @@ public:
     virtual Sp<CMeshAdp> createMeshAdp(const TMeshData& rMshd) const = 0;
     virtual Sp<CTexAdp> createTextureAdp(const VoImg& rImg) const = 0;
     virtual Sp<CTexAdp> createTextureAdp(const string& sFile) const = 0;
+    // A mesh with moving vertices; adapters without them return null.
+    virtual Sp<CDynMeshAdp> createDynMeshAdp(const TDynMeshData& rMshd) const
+    {
+        (void)rMshd;
+        return nullptr;
+    }
     // An empty texture that a scene can draw into (see VoScene::setTargetTexture);
     // adapters without render targets return null.
     virtual Sp<CTexAdp> createTargetTextureAdp(const TSize& size) const

@@ -105,6 +105,7 @@ public:
     void applyMaterial(const TMaterial& mat) const override;
     ~VoRenderAdpStd() override;
     Sp<CMeshAdp> createMeshAdp(const TMeshData& rMshd) const override;
+    Sp<CDynMeshAdp> createDynMeshAdp(const TDynMeshData& rMshd) const override;
     Sp<CTexAdp> createTextureAdp(const VoImg& rImg) const override;
     Sp<CTexAdp> createTextureAdp(const string& sFile) const override;
     Sp<CTexAdp> createTextureAdp(const string& sFile, const VoImg* pDecoded) const override;
@@ -227,6 +228,9 @@ public:
     static void setIdx32Allowed(bool isAllowed);
     // Whether the current context offers GL_OES_element_index_uint.
     static bool hasIdx32Ext();
+    // Points the program's attributes (those it has) into the bound array
+    // buffer of TVertTN records.
+    static void setVertAttribs(const TShaderData::TAttrLoc& loc);
 
 protected:
     struct TBatch {
@@ -251,6 +255,54 @@ protected:
     bool m_isIdx32 = false;
     bool m_isValid = false;
     std::unique_ptr<TPacked> m_pKept; // for a restore; empty unless asked for
+};
+
+//--------------------------------------------------------------------------
+// The standard mesh adapter for moving vertices (skinned and morphed
+// meshes): one TVertTN record per vertex in a GL_DYNAMIC_DRAW buffer and
+// the triangles' indices. Meshes of up to 65,535 vertices, or any size
+// with GL_OES_element_index_uint, are one batch whose records are the
+// vertices in order; larger meshes without it are cut into batches of at
+// most 65,535 vertices each (a vertex shared across a cut is in both), and
+// setVerts gathers each batch's records.
+//
+// The records are always kept (setVerts rewrites them), so after a context
+// loss the mesh comes back at its next draw like a kept CMeshAdpStd when
+// the render engine restores lost objects.
+//--------------------------------------------------------------------------
+class VOENG_API CDynMeshAdpStd : public CRenderAdp::CDynMeshAdp, public TGLGenStamp {
+public:
+    CDynMeshAdpStd(const TDynMeshData& rData, const Sp<const TShaderData>& pShdrDt,
+                   uint32_t gen = TGLGenStamp::current());
+    ~CDynMeshAdpStd() override;
+    void render() const override;
+    void setVerts(const TVec3* pPos, const TVec3* pNorm) override;
+    size_t getVertNum() const override { return m_verts.size(); }
+
+    size_t getBatchNum() const { return m_batches.size(); }
+    bool isValid() const { return m_isValid; }
+
+protected:
+    struct TBatch {
+        std::vector<uint32_t> m_vertMap; // the batch's vertices; empty: all, in order
+        std::vector<uint16_t> m_idx16;   // indices into the batch's vertices (or m_idx32)
+        std::vector<uint32_t> m_idx32;
+        size_t m_vertNum = 0;
+        unsigned int m_vbo = 0, m_ibo = 0;
+    };
+    void cutBatches(const std::vector<uint32_t>& idx, bool canIdx32);
+    void sendToGL();
+    void uploadVerts(TBatch& b, bool isNew);
+    void releaseGL() override;
+    bool restoreIfLost() const;
+
+    string m_sName;
+    std::weak_ptr<const TShaderData> m_pShaderData;
+    std::vector<CMeshAdpStd::TVertTN> m_verts;
+    std::vector<CMeshAdpStd::TVertTN> m_scratch; // a batch's gathered records
+    std::vector<TBatch> m_batches;
+    bool m_isRestorable = false;
+    bool m_isValid = false;
 };
 
 //--------------------------------------------------------------------------

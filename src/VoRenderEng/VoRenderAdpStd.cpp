@@ -146,6 +146,11 @@ Sp<CRenderAdp::CMeshAdp> VoRenderAdpStd::createMeshAdp(const TMeshData& rMshd) c
     return p;
 }
 
+Sp<CRenderAdp::CDynMeshAdp> VoRenderAdpStd::createDynMeshAdp(const TDynMeshData& rMshd) const
+{
+    return makeSp<CDynMeshAdpStd>(rMshd, m_pShaderData, getGen());
+}
+
 Sp<CRenderAdp::CTexAdp> VoRenderAdpStd::createTextureAdp(const VoImg& rImg) const
 {
     Sp<CTexAdpStd> p = makeSp<CTexAdpStd>(rImg, getGen());

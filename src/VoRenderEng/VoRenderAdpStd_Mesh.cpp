@@ -182,10 +182,9 @@ void CMeshAdpStd::render() const
         drawBatch(b, loc);
 }
 
-void CMeshAdpStd::drawBatch(const TBatch& b, const TShaderData::TAttrLoc& loc) const
+void CMeshAdpStd::setVertAttribs(const TShaderData::TAttrLoc& loc)
 {
     VoGLState& st = VoGLState::get();
-    st.bindBuffer(GL_ARRAY_BUFFER, b.m_vboBufGLidx);
     const struct {
         T_glLocIdx loc;
         GLint size;
@@ -197,6 +196,13 @@ void CMeshAdpStd::drawBatch(const TBatch& b, const TShaderData::TAttrLoc& loc) c
         st.enableAttrib((GLuint)a.loc);
         st.attribPointer((GLuint)a.loc, a.size, GL_FLOAT, false, K_stride, a.offset);
     }
+}
+
+void CMeshAdpStd::drawBatch(const TBatch& b, const TShaderData::TAttrLoc& loc) const
+{
+    VoGLState& st = VoGLState::get();
+    st.bindBuffer(GL_ARRAY_BUFFER, b.m_vboBufGLidx);
+    setVertAttribs(loc);
     st.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.m_vboTrianBufGLidx);
     glDrawElements(GL_TRIANGLES, (GLsizei)(b.m_trianNum * 3), m_isIdx32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                    nullptr);

@@ -45,6 +45,21 @@ bool CMeshAdpStd::restoreGL()
     return true;
 }
 
+bool CDynMeshAdpStd::restoreIfLost() const
+{
+    if (isLive())
+        return true;
+    CDynMeshAdpStd* self = const_cast<CDynMeshAdpStd*>(this);
+    const VoRenderAdpStd* pAdp = curStdAdp();
+    if (!m_isRestorable || !pAdp || pAdp->getGen() != TGLGenStamp::current() || !self->adoptCurrentGen())
+        return false;
+    for (TBatch& b : self->m_batches)
+        b.m_vbo = b.m_ibo = 0; // names of the lost context: nothing to delete
+    self->m_pShaderData = pAdp->shareShaderData();
+    self->sendToGL();
+    return true;
+}
+
 bool CTexAdpStd::restoreIfLost() const
 {
     if (isLive())
