@@ -267,6 +267,7 @@ class VoObject;
 class VoLight;
 namespace gltf {
 struct TGltfRead;
+class CAnimPlayer;
 }
 
 // A glTF 2.0 file (.gltf with its buffers and images beside it or in data:
@@ -293,6 +294,18 @@ struct TGltfRead;
 // its sampler's wrap modes; KHR_texture_transform is applied to the
 // coordinates when reading. Texture coordinates keep the format's origin
 // (top-left of the image), which is the engine's.
+//
+// Animations: channels on translation, rotation and scale (STEP, LINEAR
+// with rotations along the shorter arc, CUBICSPLINE) and on morph weights.
+// Skins (up to 4 joints a vertex, JOINTS_0 / WEIGHTS_0) and morph targets
+// (positions and normals) are applied on the CPU: a node whose mesh has
+// morph targets or is skinned gets device meshes of its own whose vertices
+// are rewritten in place whenever an animation moves the pose (setAnimTime,
+// playAnim, update of the root). There is no cap on the number of joints
+// (nothing of the skin goes to the GPU) and the engine's one program draws
+// them. Vertex normals go through the blended joint matrix and are
+// renormalised. A skinned mesh is placed by its joints alone (its node's
+// own transform does not move it).
 //
 // Bad files: read() returns false and logs one error line
 // "VoGltf::read() failed [file]: <JSON path>: <reason>", e.g.
@@ -335,6 +348,20 @@ public:
     const SpAry<VoLight>& getLights() const;
     // Cameras of the file that nodes of the scene use (count only).
     size_t getCameraNum() const;
+
+    // The file's animations, after read() (and build()).
+    size_t getAnimNum() const;
+    string getAnimName(size_t i) const;    // the file's name, or empty
+    float getAnimDuration(size_t i) const; // seconds: the largest key time of its channels
+    // After build(), on the GL thread. Poses the objects (and skinned and
+    // morphed meshes) at time t of animation i; t is clamped to
+    // 0..duration. Channels of other animations keep the pose they set.
+    // An index past the animations does nothing.
+    void setAnimTime(size_t i, float t);
+    // Plays animation i from 0 (posed at once): each update(deltaT) of
+    // getRoot() advances it, looping or stopping at its last pose. Several
+    // may play at once; playing one again restarts it.
+    void playAnim(size_t i, bool isLoop);
     // After read() (and build()): a world-space box around the scene's
     // meshes, every node transform applied (each mesh's own box
     // transformed, so it may be a little larger than the meshes); false
@@ -342,8 +369,14 @@ public:
     bool getBounds(TVec3& vMin, TVec3& vMax) const;
 
 private:
+    struct TAnimInfo {
+        string m_sName;
+        float m_duration = 0.0f;
+    };
     std::unique_ptr<gltf::TGltfRead> m_pRead;
     Sp<VoObject> m_pRoot;
+    Sp<gltf::CAnimPlayer> m_pPlayer;
+    std::vector<TAnimInfo> m_anims;
     SpAry<VoLight> m_lights;
     size_t m_cameraNum = 0;
     TVec3 m_boundsMin = TVec3(0.0f), m_boundsMax = TVec3(0.0f);

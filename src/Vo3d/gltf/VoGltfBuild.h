@@ -10,8 +10,12 @@
 namespace Vo3d {
 namespace gltf {
 
-// The root object (named after the file) with the scene's nodes under it.
-Sp<VoObject> buildObjects(const TGltfRead& r);
+class CAnimPlayer;
+
+// The root object (named after the file) with the scene's nodes under it,
+// and the player of its animations (which takes r's animations, skins and
+// vertex deformations).
+Sp<VoObject> buildObjects(TGltfRead& r, Sp<CAnimPlayer>& pPlayer);
 // One light per node under the roots that carries one, placed by the
 // node's world transform.
 SpAry<VoLight> buildLights(const TGltfRead& r);

@@ -69,8 +69,16 @@ struct TAttribute {
     size_t m_accessor = 0;
 };
 
+// A morph target: displacements of positions and normals (K_none: that
+// attribute is not moved).
+struct TMorphTarget {
+    size_t m_pos = K_none;
+    size_t m_norm = K_none;
+};
+
 struct TPrimitive {
     std::vector<TAttribute> m_attribs;
+    std::vector<TMorphTarget> m_targets;
     size_t m_indices = K_none;
     size_t m_material = K_none;
     uint32_t m_mode = K_triangles;
@@ -88,6 +96,10 @@ struct TPrimitive {
 struct TMesh {
     string m_sName;
     std::vector<TPrimitive> m_prims;
+    std::vector<float> m_weights; // default morph weights (empty: zeros)
+
+    // The number of morph targets (every primitive has as many).
+    size_t targetNum() const { return m_prims.empty() ? 0 : m_prims[0].m_targets.size(); }
 };
 
 // KHR_texture_transform on a texture reference.
@@ -155,7 +167,36 @@ struct TNode {
     size_t m_mesh = K_none;
     size_t m_camera = K_none;
     size_t m_light = K_none; // KHR_lights_punctual
+    size_t m_skin = K_none;
+    bool m_hasWeights = false;
+    std::vector<float> m_weights; // morph weights, when m_hasWeights
     std::vector<size_t> m_children;
+};
+
+struct TSkin {
+    size_t m_ibm = K_none; // MAT4 accessor of inverse bind matrices; none: identities
+    std::vector<size_t> m_joints;
+};
+
+enum class TE_interp { Step, Linear, Cubic };
+enum class TE_path { Translation, Rotation, Scale, Weights };
+
+struct TAnimSampler {
+    size_t m_input = 0;  // key times
+    size_t m_output = 0; // values (with in and out tangents for Cubic)
+    TE_interp m_interp = TE_interp::Linear;
+};
+
+struct TAnimChannel {
+    size_t m_sampler = 0; // into the animation's samplers
+    size_t m_node = K_none; // none: the channel animates nothing
+    TE_path m_path = TE_path::Translation;
+};
+
+struct TAnimation {
+    string m_sName;
+    std::vector<TAnimSampler> m_samplers;
+    std::vector<TAnimChannel> m_channels;
 };
 
 struct TScene {
@@ -198,6 +239,8 @@ struct TDoc {
     std::vector<TScene> m_scenes;
     std::vector<TLightDef> m_lights;
     std::vector<TCameraDef> m_cameras;
+    std::vector<TSkin> m_skins;
+    std::vector<TAnimation> m_anims;
     size_t m_scene = K_none; // the default scene
 };
 

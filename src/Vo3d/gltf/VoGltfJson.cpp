@@ -194,17 +194,40 @@ bool CJson::getNum(const char* sKey, float& out, float lo, float hi, TE_need nee
     return true;
 }
 
-bool CJson::getNums(const char* sKey, float* out, size_t n, float lo, float hi, TE_need need) const
+bool CJson::numArray(const char* sKey, TE_need need, simdjson::dom::array& a, bool& isPresent) const
 {
     element v;
-    bool isPresent = false;
     if (!member(sKey, need, v, isPresent) || !isPresent)
         return !m_fault.isSet();
     if (v.type() != element_type::ARRAY)
         return failAt(sKey, wrongType(v, "an array of numbers"));
-    const simdjson::dom::array a = v.get_array().value_unsafe();
+    a = v.get_array().value_unsafe();
+    return true;
+}
+
+bool CJson::getNums(const char* sKey, float* out, size_t n, float lo, float hi, TE_need need) const
+{
+    simdjson::dom::array a;
+    bool isPresent = false;
+    if (!numArray(sKey, need, a, isPresent) || !isPresent)
+        return !m_fault.isSet();
     if (a.size() != n)
         return failAt(sKey, "expected " + std::to_string(n) + " numbers, got " + std::to_string(a.size()));
+    return numsOf(sKey, a, out, lo, hi);
+}
+
+bool CJson::getNumList(const char* sKey, std::vector<float>& out, float lo, float hi, TE_need need) const
+{
+    simdjson::dom::array a;
+    bool isPresent = false;
+    if (!numArray(sKey, need, a, isPresent) || !isPresent)
+        return !m_fault.isSet();
+    out.resize(a.size());
+    return numsOf(sKey, a, out.data(), lo, hi);
+}
+
+bool CJson::numsOf(const char* sKey, const simdjson::dom::array& a, float* out, float lo, float hi) const
+{
     size_t i = 0;
     for (element x : a) {
         if (!isNumber(x))

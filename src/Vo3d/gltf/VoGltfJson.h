@@ -49,6 +49,8 @@ public:
     bool getNum(const char* sKey, float& out, float lo, float hi, TE_need need = Optional) const;
     // An array of exactly n finite numbers within lo .. hi.
     bool getNums(const char* sKey, float* out, size_t n, float lo, float hi, TE_need need = Optional) const;
+    // An array of any length of finite numbers within lo .. hi.
+    bool getNumList(const char* sKey, std::vector<float>& out, float lo, float hi, TE_need need = Optional) const;
     // An array of item indices (each below itemNum).
     bool getIdxList(const char* sKey, std::vector<size_t>& out, size_t itemNum, TE_need need = Optional) const;
     // Calls f for member sKey when it is an object (present set accordingly).
@@ -69,6 +71,10 @@ public:
 
 private:
     string sub(const char* sKey) const;
+    // Member sKey as an array (isPresent false when absent and optional).
+    bool numArray(const char* sKey, TE_need need, simdjson::dom::array& a, bool& isPresent) const;
+    // The items of array a (member sKey) as numbers within lo .. hi.
+    bool numsOf(const char* sKey, const simdjson::dom::array& a, float* out, float lo, float hi) const;
     // The member sKey: false when absent (a fault only when required).
     bool member(const char* sKey, TE_need need, simdjson::dom::element& out, bool& isPresent) const;
 

@@ -1,6 +1,8 @@
 // glTF JSON: the document as a whole, buffers, views, accessors, meshes.
 #include "VoGltfParse.h"
 
+#include <cfloat>
+
 namespace Vo3d {
 namespace gltf {
 
@@ -23,6 +25,8 @@ void sizeArrays(const CJson& root, TDoc& doc)
     doc.m_nodes.resize(root.itemNum("nodes"));
     doc.m_scenes.resize(root.itemNum("scenes"));
     doc.m_cameras.resize(root.itemNum("cameras"));
+    doc.m_skins.resize(root.itemNum("skins"));
+    doc.m_anims.resize(root.itemNum("animations"));
     size_t nLight = 0;
     root.withExtension("KHR_lights_punctual", [&](const CJson& ext) {
         nLight = ext.itemNum("lights");
@@ -129,6 +133,37 @@ bool parseAttributes(const CJson& attrs, const TDoc& doc, TPrimitive& prim)
     });
 }
 
+// The displacements the engine applies (positions and normals); other
+// attributes of a target are not read.
+bool parseMorphTarget(const CJson& t, const TDoc& doc, TMorphTarget& target)
+{
+    if (!t.needObject() || !t.getIdx("POSITION", target.m_pos, doc.m_accessors.size()) ||
+        !t.getIdx("NORMAL", target.m_norm, doc.m_accessors.size()))
+        return false;
+    const std::pair<const char*, size_t> attrs[2] = {{"POSITION", target.m_pos}, {"NORMAL", target.m_norm}};
+    for (const auto& at : attrs) {
+        const size_t a = at.second;
+        if (a != K_none && (doc.m_accessors[a].m_nComp != 3 || doc.m_accessors[a].m_isMatrix))
+            return t.failAt(at.first, "a morph target's displacements are VEC3");
+    }
+    return true;
+}
+
+// Every primitive has as many morph targets as the first, and default
+// weights name each of them.
+bool checkMorphTargets(const CJson& m, const TMesh& mesh)
+{
+    for (size_t p = 0; p < mesh.m_prims.size(); p++)
+        if (mesh.m_prims[p].m_targets.size() != mesh.targetNum())
+            return m.fail("primitives[" + std::to_string(p) + "] has " +
+                          std::to_string(mesh.m_prims[p].m_targets.size()) + " morph targets, primitives[0] " +
+                          std::to_string(mesh.targetNum()));
+    if (m.has("weights") && mesh.m_weights.size() != mesh.targetNum())
+        return m.failAt("weights", std::to_string(mesh.m_weights.size()) + " weights for " +
+                                       std::to_string(mesh.targetNum()) + " morph targets");
+    return true;
+}
+
 bool parsePrimitive(const CJson& p, const TDoc& doc, TPrimitive& prim)
 {
     uint64_t mode = K_triangles;
@@ -137,7 +172,11 @@ bool parsePrimitive(const CJson& p, const TDoc& doc, TPrimitive& prim)
         return false;
     prim.m_mode = (uint32_t)mode;
     if (!p.withObject("attributes", [&](const CJson& attrs) { return parseAttributes(attrs, doc, prim); },
-                      CJson::Required))
+                      CJson::Required) ||
+        !p.forItems("targets", [&](const CJson& t, size_t) {
+            prim.m_targets.emplace_back();
+            return parseMorphTarget(t, doc, prim.m_targets.back());
+        }))
         return false;
     if (prim.attrib("POSITION") == K_none && (prim.m_mode == K_triangles || prim.m_mode == K_triStrip ||
                                               prim.m_mode == K_triFan))
@@ -206,15 +245,17 @@ bool parseMeshes(const CJson& root, TDoc& doc)
 {
     return root.forItems("meshes", [&](const CJson& m, size_t i) {
         TMesh& mesh = doc.m_meshes[i];
-        if (!m.needObject() || !m.getStr("name", mesh.m_sName))
+        if (!m.needObject() || !m.getStr("name", mesh.m_sName) ||
+            !m.getNumList("weights", mesh.m_weights, -FLT_MAX, FLT_MAX))
             return false;
         return m.forItems(
-            "primitives",
-            [&](const CJson& p, size_t) {
-                mesh.m_prims.emplace_back();
-                return parsePrimitive(p, doc, mesh.m_prims.back());
-            },
-            CJson::Required);
+                   "primitives",
+                   [&](const CJson& p, size_t) {
+                       mesh.m_prims.emplace_back();
+                       return parsePrimitive(p, doc, mesh.m_prims.back());
+                   },
+                   CJson::Required) &&
+               checkMorphTargets(m, mesh);
     });
 }
 
@@ -224,7 +265,7 @@ bool parseDoc(const CJson& root, TDoc& doc)
     if (!parseAsset(root) || !parseExtensionsRequired(root) || !parseBuffers(root, doc) ||
         !parseAccessors(root, doc) || !parseMeshes(root, doc) || !parseMaterials(root, doc) ||
         !parseTextures(root, doc) || !parseLightsCameras(root, doc) || !parseNodes(root, doc) ||
-        !parseScenes(root, doc))
+        !parseScenes(root, doc) || !parseSkins(root, doc) || !parseAnimations(root, doc))
         return false;
     return root.getIdx("scene", doc.m_scene, doc.m_scenes.size());
 }

@@ -1,8 +1,8 @@
 // The JSON of a glTF document into TDoc records. Checks every member the
 // engine reads for its JSON type and range and every reference for an
 // existing item; the first fault stops the reading with its JSON path.
-// Members the engine does not read (animations, skins, extras, filters,
-// accessor min/max) are not looked at.
+// Members the engine does not read (extras, filters, accessor min/max,
+// skin.skeleton) are not looked at.
 #pragma once
 
 #include "VoGltfJson.h"
@@ -28,6 +28,9 @@ bool parseTextures(const CJson& root, TDoc& doc);
 bool parseNodes(const CJson& root, TDoc& doc);
 bool parseScenes(const CJson& root, TDoc& doc);
 bool parseLightsCameras(const CJson& root, TDoc& doc);
+// Skins and animations (VoGltfParseAnim.cpp): after the nodes.
+bool parseSkins(const CJson& root, TDoc& doc);
+bool parseAnimations(const CJson& root, TDoc& doc);
 
 } // namespace gltf
 } // namespace Vo3d

@@ -126,11 +126,27 @@ bool parseTRS(const CJson& n, TNode& node)
     return true;
 }
 
+// A skin needs the mesh it moves; morph weights name each morph target.
+bool checkSkinWeights(const CJson& n, const TDoc& doc, const TNode& node)
+{
+    if (node.m_skin != K_none && node.m_mesh == K_none)
+        return n.failAt("skin", "a skin on a node without a mesh");
+    if (!node.m_hasWeights)
+        return true;
+    const size_t nTarget = node.m_mesh != K_none ? doc.m_meshes[node.m_mesh].targetNum() : 0;
+    if (node.m_weights.size() != nTarget)
+        return n.failAt("weights", std::to_string(node.m_weights.size()) + " weights for " + std::to_string(nTarget) +
+                                       " morph targets");
+    return true;
+}
+
 bool parseNode(const CJson& n, const TDoc& doc, TNode& node)
 {
+    node.m_hasWeights = n.has("weights");
     if (!n.needObject() || !n.getStr("name", node.m_sName) || !parseTRS(n, node) ||
         !n.getIdx("mesh", node.m_mesh, doc.m_meshes.size()) || !n.getIdx("camera", node.m_camera, doc.m_cameras.size()) ||
-        !n.getIdxList("children", node.m_children, doc.m_nodes.size()))
+        !n.getIdx("skin", node.m_skin, doc.m_skins.size()) || !n.getNumList("weights", node.m_weights, -K_big, K_big) ||
+        !n.getIdxList("children", node.m_children, doc.m_nodes.size()) || !checkSkinWeights(n, doc, node))
         return false;
     return n.withExtension("KHR_lights_punctual",
                            [&](const CJson& l) { return l.getIdx("light", node.m_light, doc.m_lights.size(), CJson::Required); });

@@ -3,6 +3,7 @@
 #include "VoGltfRead.h"
 
 #include "VoGltfAccessor.h"
+#include "VoGltfAnimRead.h"
 #include "VoGltfBounds.h"
 #include "VoGltfGlb.h"
 #include "VoGltfImages.h"
@@ -72,6 +73,7 @@ public:
 private:
     bool parse();
     void markUsed();
+    bool markSkins();
     bool checkMeshBytes();
     bool readMeshes();
     bool readMesh(size_t m);
@@ -88,6 +90,7 @@ private:
     TDoc m_doc;
     CBufferStore m_bufs;
     std::vector<bool> m_isNodeIn, m_isMeshUsed, m_isImgUsed;
+    std::vector<size_t> m_meshJointNum; // per mesh: fewest joints of the skins showing it (0: none)
     bool m_hasSkippedPrims = false;
 };
 
@@ -126,6 +129,24 @@ void CReader::markUsed()
     }
 }
 
+// Skins shown in the scene: their joints are in it, and each mesh they
+// skin learns how many joints its vertices may name.
+bool CReader::markSkins()
+{
+    m_meshJointNum.assign(m_doc.m_meshes.size(), 0);
+    for (size_t n = 0; n < m_doc.m_nodes.size(); n++) {
+        const TNode& node = m_doc.m_nodes[n];
+        if (!m_isNodeIn[n] || node.m_skin == K_none)
+            continue;
+        if (!checkSkinJoints(m_doc, node.m_skin, m_isNodeIn, m_fault))
+            return false;
+        size_t& num = m_meshJointNum[node.m_mesh];
+        const size_t joints = m_doc.m_skins[node.m_skin].m_joints.size();
+        num = num == 0 ? joints : std::min(num, joints);
+    }
+    return true;
+}
+
 bool CReader::readMesh(size_t m)
 {
     const TMesh& mesh = m_doc.m_meshes[m];
@@ -141,7 +162,8 @@ bool CReader::readMesh(size_t m)
         TPrimRead pr;
         pr.m_material = prim.m_material;
         const string sPath = pathAt("meshes", m) + pathAt(".primitives", p);
-        if (!buildPrimitive(m_doc, m_bufs, prim, sPath, pTex, pr.m_mesh, m_fault))
+        if (!buildPrimitive(m_doc, m_bufs, prim, sPath, pTex, pr.m_mesh, m_fault) ||
+            !readDeform(m_doc, m_bufs, m, p, m_meshJointNum[m], pr.m_deform, m_fault))
             return false;
         pr.m_mesh.m_sName = mesh.m_sName;
         out.m_prims.push_back(std::move(pr));
@@ -160,7 +182,8 @@ bool CReader::checkMeshBytes()
             const TPrimitive& prim = m_doc.m_meshes[m].m_prims[p];
             if (!isTriangleMode(prim.m_mode))
                 continue;
-            total += primitiveBytes(m_doc, prim, primTexRef(m_doc, prim));
+            total += primitiveBytes(m_doc, prim, primTexRef(m_doc, prim)) +
+                     deformBytes(m_doc, prim, m_meshJointNum[m] > 0);
             if (total > m_cfg.m_maxMeshBytes)
                 return m_fault.fail(pathAt("meshes", m) + pathAt(".primitives", p),
                                     "the meshes would take more than " + std::to_string(m_cfg.m_maxMeshBytes >> 20) +
@@ -210,6 +233,13 @@ void CReader::readNodes()
             firstNotTRS = i;
         o.m_mesh = n.m_mesh;
         o.m_light = n.m_light;
+        o.m_skin = n.m_skin;
+        if (n.m_hasWeights)
+            o.m_weights = n.m_weights;
+        else if (n.m_mesh != K_none)
+            o.m_weights = m_doc.m_meshes[n.m_mesh].m_weights;
+        if (n.m_mesh != K_none)
+            o.m_weights.resize(m_doc.m_meshes[n.m_mesh].targetNum(), 0.0f);
         o.m_children = n.m_children;
         if (n.m_camera != K_none && m_isNodeIn[i])
             m_out.m_cameras.push_back(m_doc.m_cameras[n.m_camera]);
@@ -265,10 +295,13 @@ bool CReader::run(std::vector<unsigned char>&& bytes)
     if (!parse())
         return false;
     markUsed();
+    if (!markSkins())
+        return false;
     readMaterials();
     readNodes();
     m_out.m_lights = m_doc.m_lights;
-    if (!checkMeshBytes() || !readImagesAndMeshes())
+    if (!checkMeshBytes() || !readImagesAndMeshes() || !readSkins(m_doc, m_bufs, m_out.m_skins, m_fault) ||
+        !readAnimations(m_doc, m_bufs, m_out.m_anims, m_fault))
         return false;
     findBounds(m_out);
     if (m_hasSkippedPrims)

@@ -3,7 +3,7 @@
 // and the node tree of the scene. VoGltf::build() turns it into objects.
 #pragma once
 
-#include "VoGltfDoc.h"
+#include "VoGltfAnimRead.h"
 
 #include <memory>
 
@@ -12,6 +12,7 @@ namespace gltf {
 
 struct TPrimRead {
     TMeshData m_mesh;
+    TDeformRead m_deform; // how its vertices move (skin, morph targets)
     size_t m_material = K_none; // index into TGltfRead::m_mats; none: default material
 };
 
@@ -44,6 +45,8 @@ struct TNodeRead {
     TVec3 m_scale = TVec3(1.0f);
     size_t m_mesh = K_none;  // index into TGltfRead::m_meshes
     size_t m_light = K_none; // index into TGltfRead::m_lights
+    size_t m_skin = K_none;  // index into TGltfRead::m_skins
+    std::vector<float> m_weights; // morph weights at rest (the node's, else the mesh's, else zeros)
     std::vector<size_t> m_children;
 };
 
@@ -57,6 +60,8 @@ struct TGltfRead {
     std::vector<size_t> m_roots; // the scene's root nodes
     std::vector<TLightDef> m_lights;
     std::vector<TCameraDef> m_cameras;
+    std::vector<TSkinRead> m_skins;
+    std::vector<TAnimRead> m_anims;
     // World-space bounds of the scene's meshes (every node transform
     // applied to each mesh's own box); m_hasBounds false when it has none.
     TVec3 m_boundsMin = TVec3(0.0f), m_boundsMax = TVec3(0.0f);
