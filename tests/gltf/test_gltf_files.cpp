@@ -1,6 +1,7 @@
 // Whole glTF files through VoGltf::read: a good file in each container
 // form reads with no error; every kind of bad file is refused with one
 // error line naming the JSON path of its fault, and nothing is kept.
+#include "GltfAnimFiles.h"
 #include "GltfTestFiles.h"
 #include "LogCapture.h"
 #include "VoGltfWriter.h"
@@ -196,4 +197,51 @@ TEST(GltfFiles, IndicesAndValuesInTheBuffersAreChecked)
     p2.m_attributes["POSITION"] = w2.addAccessor(a);
     w2.addScene("s", {w2.addNode([&] { TNode n; n.m_mesh = w2.addMesh("m", {p2}); return n; }())});
     expectRefused(writeGltf("nan.gltf", w2), "accessors[0]", "non-finite");
+}
+
+TEST(GltfFiles, BadAnimationDataIsRefused)
+{
+    // Edits of the skinned, animated arm (nodes: 0 upper, 1 lower, 2 arm).
+    const struct {
+        string sName, sPath, sWhy;
+        std::function<void(CJson&)> edit;
+    } cases[] = {
+        {"anim_sampler", "animations[0].channels[0].sampler", "out of range",
+         [](CJson& j) { j["animations"].at(0)["channels"].at(0)["sampler"] = 5; }},
+        {"anim_counts", "animations[0].channels[0].sampler", "2 key times but 3 output values",
+         [](CJson& j) { j["accessors"].at((size_t)j["animations"].at(0)["samplers"].at(0)["output"].number())["count"] = 3; }},
+        {"anim_node", "animations[0].channels[0].target.node", "out of range",
+         [](CJson& j) { j["animations"].at(0)["channels"].at(0)["target"]["node"] = 99; }},
+        {"anim_path", "animations[0].channels[0].target.path", "unknown path",
+         [](CJson& j) { j["animations"].at(0)["channels"].at(0)["target"]["path"] = "colour"; }},
+        {"anim_weights", "animations[0].channels[0].target", "without morph targets",
+         [](CJson& j) { j["animations"].at(0)["channels"].at(0)["target"]["path"] = "weights"; }},
+        {"anim_interp", "animations[0].samplers[0].interpolation", "unknown interpolation",
+         [](CJson& j) { j["animations"].at(0)["samplers"].at(0)["interpolation"] = "SMOOTH"; }},
+        {"anim_twice", "animations[0].channels[1].target", "same node and path",
+         [](CJson& j) { j["animations"].at(0)["channels"].push(j["animations"].at(0)["channels"].at(0)); }},
+        {"joint_missing", "skins[0].joints[1]", "out of range", [](CJson& j) { j["skins"].at(0)["joints"].at(1) = 99; }},
+        {"joint_outside", "skins[0].joints[1]", "not in the scene",
+         [](CJson& j) {
+             j["nodes"].push(CJson::raw("{}"));
+             j["skins"].at(0)["joints"].at(1) = 3;
+         }},
+        {"joint_index", "meshes[0].primitives[0].attributes.JOINTS_0", "out of range",
+         [](CJson& j) {
+             j["skins"].at(0)["joints"] = CJson::array();
+             j["skins"].at(0)["joints"].push(1);
+         }},
+        {"skin_no_mesh", "nodes[2].skin", "without a mesh", [](CJson& j) { j["nodes"].at(2).erase("mesh"); }},
+    };
+    for (const auto& c : cases) {
+        CGltfWriter w = votest::bentArmFile(false);
+        c.edit(w.json());
+        expectRefused(writeGltf(c.sName + ".gltf", w), c.sPath, c.sWhy);
+    }
+
+    // Key times that fall back.
+    CGltfWriter w = votest::movingCubeFile(EInterpolation::Linear);
+    w.json()["animations"].at(0)["samplers"].at(0)["input"] =
+        w.addKeys({1.0f, 0.5f}, {0, 0, 0, 2, 0, 0}, EType::Vec3).m_input;
+    expectRefused(writeGltf("anim_times.gltf", w), "animations[0].samplers[0].input", "do not rise");
 }
