@@ -34,6 +34,8 @@ struct TWritten {
     size_t m_stride = 0; // of the buffer view; 0: tightly packed
 };
 
+const float K_s45f = 0.707106781f; // sin 45 degrees = cos 45 degrees
+
 vector<double> asDoubles(const vector<float>& v) { return vector<double>(v.begin(), v.end()); }
 
 // Numbers read as doubles from floats written with the fewest digits that
@@ -423,6 +425,228 @@ TEST(GltfWriter, SceneGraphMaterialsLightsCameras)
             EXPECT_TRUE(contains(m.extensionsUsed, sExt)) << sExt;
         EXPECT_TRUE(m.extensionsRequired.empty());
     }
+}
+
+TEST(GltfWriter, SkinsMorphTargetsAndAnimationsReadBack)
+{
+    CGltfWriter w;
+    vector<TWritten> written;
+    auto floats = [&written](int index, int type, const vector<float>& v) {
+        written.push_back({index, EComp::F32, type, false, asDoubles(v), 0, 0});
+        return index;
+    };
+    // Four vertices on two joints, in 8-bit and 16-bit joints with
+    // normalized weights of the same width (each element 4 or 8 bytes: no
+    // stride written), and float weights.
+    const vector<float> pos = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
+    const vector<float> joints8 = {0, 1, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 255, 0, 0, 0};
+    const vector<float> joints16 = {0, 1, 0, 0, 300, 0, 0, 0, 0, 1, 0, 0, 65535, 0, 0, 0};
+    const vector<float> weights = {0.6f, 0.4f, 0, 0, 1, 0, 0, 0, 0.2f, 0.8f, 0, 0, 1, 0, 0, 0};
+    const int posAcc = floats(w.addFloats(pos, EType::Vec3), TINYGLTF_TYPE_VEC3, pos);
+    const int j8 = w.addQuantized(joints8, EType::Vec4, EComp::U8, false);
+    const int j16 = w.addQuantized(joints16, EType::Vec4, EComp::U16, false);
+    written.push_back({j8, EComp::U8, TINYGLTF_TYPE_VEC4, false, asDoubles(joints8), 0, 0});
+    written.push_back({j16, EComp::U16, TINYGLTF_TYPE_VEC4, false, asDoubles(joints16), 0, 0});
+    const int w8 = w.addQuantized(weights, EType::Vec4, EComp::U8, true);
+    const int w16 = w.addQuantized(weights, EType::Vec4, EComp::U16, true);
+    written.push_back(quantized(w8, EComp::U8, TINYGLTF_TYPE_VEC4, weights, 255, 0));
+    written.push_back(quantized(w16, EComp::U16, TINYGLTF_TYPE_VEC4, weights, 65535, 0));
+    const int wF = floats(w.addFloats(weights, EType::Vec4), TINYGLTF_TYPE_VEC4, weights);
+
+    const vector<float> dPos0 = {0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0, 4}, dPos1 = {1, 0, 0, 0, 0, 0, 0, 0, 0, -1, 0, 0};
+    const vector<float> dNorm1 = {0, 0.5f, 0, 0, 0, 0, 0, 0, 0, 0, -0.5f, 0};
+    const int t0 = floats(w.addFloats(dPos0, EType::Vec3), TINYGLTF_TYPE_VEC3, dPos0);
+    const int t1 = floats(w.addFloats(dPos1, EType::Vec3), TINYGLTF_TYPE_VEC3, dPos1);
+    const int n1 = floats(w.addFloats(dNorm1, EType::Vec3), TINYGLTF_TYPE_VEC3, dNorm1);
+    const vector<float> ibm = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1, 0, 0, 1};
+    const int ibmAcc = floats(w.addFloats(ibm, EType::Mat4, ETarget::None), TINYGLTF_TYPE_MAT4, ibm);
+
+    TPrimitive narrow, wide, plain;
+    narrow.m_attributes = {{"POSITION", posAcc}, {"JOINTS_0", j8}, {"WEIGHTS_0", w8}};
+    narrow.m_targets = {{{"POSITION", t0}}, {{"POSITION", t1}, {"NORMAL", n1}}};
+    wide.m_attributes = {{"POSITION", posAcc}, {"JOINTS_0", j16}, {"WEIGHTS_0", w16}};
+    wide.m_targets = narrow.m_targets;
+    plain.m_attributes = {{"POSITION", posAcc}, {"JOINTS_0", j8}, {"WEIGHTS_0", wF}};
+    TMesh morphed;
+    morphed.m_sName = "Morphed";
+    morphed.m_prims = {narrow, wide};
+    morphed.m_weights = {0.25f, 0.5f};
+    const int morphedMesh = w.addMesh(morphed), plainMesh = w.addMesh("Plain", {plain});
+
+    TNode root, tip, skinned, still;
+    root.m_children = {1};
+    skinned.m_mesh = morphedMesh;
+    skinned.m_skin = 0;
+    skinned.m_weights = {0.75f, 0.125f};
+    still.m_mesh = plainMesh;
+    for (const TNode& n : {root, tip, skinned, still})
+        w.addNode(n);
+    w.setDefaultScene(w.addScene("", {0, 2, 3}));
+    TSkin arm, bare;
+    arm.m_sName = "Arm";
+    arm.m_inverseBindMatrices = ibmAcc;
+    arm.m_skeleton = 0;
+    arm.m_joints = {0, 1};
+    bare.m_joints = {1};
+    EXPECT_EQ(w.addSkin(arm), 0);
+    EXPECT_EQ(w.addSkin(bare), 1);
+
+    // One sampler of each interpolation and a channel of each path; a
+    // second animation shares the first sampler's accessors.
+    struct TKeys {
+        vector<float> m_times, m_values;
+        EType m_type;
+        int m_tinyType;
+        EInterpolation m_interp;
+        const char* m_sInterp;
+        int m_node;
+        EAnimPath m_path;
+        const char* m_sPath;
+    };
+    const vector<TKeys> keys = {
+        {{0, 1}, {0, 0, 0, 2, 0, 0}, EType::Vec3, TINYGLTF_TYPE_VEC3, EInterpolation::Linear, "LINEAR", 0,
+         EAnimPath::Translation, "translation"},
+        {{0.25f, 0.5f, 2}, {0, 0, 0, 1, 0, 0, 1, 0, 0, K_s45f, 0, K_s45f}, EType::Vec4, TINYGLTF_TYPE_VEC4,
+         EInterpolation::Step, "STEP", 1, EAnimPath::Rotation, "rotation"},
+        {{0, 1.5f}, {0, 0, 0, 1, 1, 1, 2, 2, 2, -1, -1, -1, 3, 3, 3, 0, 0, 0}, EType::Vec3, TINYGLTF_TYPE_VEC3,
+         EInterpolation::CubicSpline, "CUBICSPLINE", 0, EAnimPath::Scale, "scale"},
+        {{0, 1}, {0, 1, 1, 0}, EType::Scalar, TINYGLTF_TYPE_SCALAR, EInterpolation::Linear, "LINEAR", 2,
+         EAnimPath::Weights, "weights"},
+    };
+    TAnimation wave, again;
+    wave.m_sName = "Wave";
+    for (const TKeys& k : keys) {
+        const TAnimSampler s = w.addKeys(k.m_times, k.m_values, k.m_type, k.m_interp);
+        EXPECT_EQ(s.m_interpolation, k.m_interp);
+        floats(s.m_input, TINYGLTF_TYPE_SCALAR, k.m_times);
+        floats(s.m_output, k.m_tinyType, k.m_values);
+        wave.m_channels.push_back({(int)wave.m_samplers.size(), k.m_node, k.m_path});
+        wave.m_samplers.push_back(s);
+    }
+    again.m_samplers = {wave.m_samplers[0]};
+    again.m_channels = {{0, 1, EAnimPath::Translation}};
+    EXPECT_EQ(w.addAnimation(wave), 0);
+    EXPECT_EQ(w.addAnimation(again), 1);
+    const CJson& linear = w.json()["animations"].at(0)["samplers"].at(0);
+    EXPECT_EQ(linear.find("interpolation"), nullptr);
+
+    for (const string& sPath : writeAllForms(w, "gltf_writer_anim")) {
+        SCOPED_TRACE(sPath);
+        const tinygltf::Model m = load(sPath);
+        for (const TWritten& t : written)
+            expectAccessor(m, t);
+        EXPECT_TRUE(m.extensionsRequired.empty());
+
+        ASSERT_EQ(m.meshes.size(), 2u);
+        const tinygltf::Mesh& mm = m.meshes[(size_t)morphedMesh];
+        EXPECT_EQ(mm.weights, (vector<double>{0.25, 0.5}));
+        EXPECT_TRUE(m.meshes[(size_t)plainMesh].weights.empty());
+        ASSERT_EQ(mm.primitives.size(), 2u);
+        for (size_t p = 0; p < 2; p++) {
+            ASSERT_EQ(mm.primitives[p].targets.size(), 2u);
+            EXPECT_EQ(mm.primitives[p].targets[0], (std::map<string, int>{{"POSITION", t0}}));
+            EXPECT_EQ(mm.primitives[p].targets[1], (std::map<string, int>{{"POSITION", t1}, {"NORMAL", n1}}));
+        }
+        EXPECT_EQ(mm.primitives[1].attributes, wide.m_attributes);
+        EXPECT_TRUE(m.meshes[(size_t)plainMesh].primitives.at(0).targets.empty());
+
+        ASSERT_EQ(m.nodes.size(), 4u);
+        EXPECT_EQ(m.nodes[2].skin, 0);
+        EXPECT_EQ(m.nodes[2].weights, (vector<double>{0.75, 0.125}));
+        EXPECT_EQ(m.nodes[3].skin, -1);
+        EXPECT_TRUE(m.nodes[3].weights.empty());
+
+        ASSERT_EQ(m.skins.size(), 2u);
+        EXPECT_EQ(m.skins[0].name, "Arm");
+        EXPECT_EQ(m.skins[0].inverseBindMatrices, ibmAcc);
+        EXPECT_EQ(m.skins[0].skeleton, 0);
+        EXPECT_EQ(m.skins[0].joints, (vector<int>{0, 1}));
+        EXPECT_EQ(m.skins[1].inverseBindMatrices, -1);
+        EXPECT_EQ(m.skins[1].skeleton, -1);
+        EXPECT_EQ(m.skins[1].joints, vector<int>{1});
+
+        ASSERT_EQ(m.animations.size(), 2u);
+        const tinygltf::Animation& a = m.animations[0];
+        EXPECT_EQ(a.name, "Wave");
+        ASSERT_EQ(a.samplers.size(), keys.size());
+        ASSERT_EQ(a.channels.size(), keys.size());
+        for (size_t i = 0; i < keys.size(); i++) {
+            SCOPED_TRACE(keys[i].m_sPath);
+            EXPECT_EQ(a.samplers[i].input, wave.m_samplers[i].m_input);
+            EXPECT_EQ(a.samplers[i].output, wave.m_samplers[i].m_output);
+            EXPECT_EQ(a.samplers[i].interpolation, keys[i].m_sInterp);
+            EXPECT_EQ(a.channels[i].sampler, (int)i);
+            EXPECT_EQ(a.channels[i].target_node, keys[i].m_node);
+            EXPECT_EQ(a.channels[i].target_path, keys[i].m_sPath);
+            const tinygltf::Accessor& times = m.accessors[(size_t)a.samplers[i].input];
+            expectMinMax(times, keys[i].m_times, 1);
+            EXPECT_EQ(m.bufferViews[(size_t)times.bufferView].target, 0);
+            EXPECT_EQ(m.bufferViews[(size_t)m.accessors[(size_t)a.samplers[i].output].bufferView].target, 0);
+        }
+        const tinygltf::Animation& b = m.animations[1];
+        EXPECT_TRUE(b.name.empty());
+        ASSERT_EQ(b.samplers.size(), 1u);
+        EXPECT_EQ(b.samplers[0].input, a.samplers[0].input);
+        EXPECT_EQ(b.samplers[0].output, a.samplers[0].output);
+        ASSERT_EQ(b.channels.size(), 1u);
+        EXPECT_EQ(b.channels[0].target_node, 1);
+    }
+}
+
+TEST(GltfWriter, ChannelWithoutNodeAndUnevenKeys)
+{
+    CGltfWriter w;
+    TAnimation a;
+    a.m_samplers = {w.addKeys({0, 1}, {0, 0, 0, 1, 1, 1}, EType::Vec3)};
+    a.m_channels = {{0, -1, EAnimPath::Scale}};
+    w.addAnimation(a);
+    const CJson& target = w.json()["animations"].at(0)["channels"].at(0)["target"];
+    EXPECT_EQ(target.find("node"), nullptr);
+    ASSERT_NE(target.find("path"), nullptr);
+    EXPECT_EQ(target.find("path")->str(), "scale");
+
+    // Values per key: elements of the type, three times for CUBICSPLINE;
+    // weights have any number of scalars per key.
+    struct TCase {
+        vector<float> m_times, m_values;
+        EType m_type;
+        EInterpolation m_interp;
+        bool m_isEven;
+    };
+    const TCase cases[] = {
+        {{0, 1}, vector<float>(6), EType::Vec3, EInterpolation::Linear, true},
+        {{0, 1}, vector<float>(5), EType::Vec3, EInterpolation::Linear, false},
+        {{0, 1}, vector<float>(6), EType::Vec3, EInterpolation::CubicSpline, false},
+        {{0, 1}, vector<float>(18), EType::Vec3, EInterpolation::CubicSpline, true},
+        {{0, 1, 2}, vector<float>(9), EType::Scalar, EInterpolation::Step, true},
+        {{0, 1, 2}, vector<float>(8), EType::Scalar, EInterpolation::Step, false},
+        {{}, {}, EType::Scalar, EInterpolation::Linear, false},
+        {{0}, {}, EType::Scalar, EInterpolation::Linear, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.m_times.size()) + " keys, " + std::to_string(c.m_values.size()) + " values");
+        CGltfWriter k;
+        if (c.m_isEven) {
+            EXPECT_NO_THROW(k.addKeys(c.m_times, c.m_values, c.m_type, c.m_interp));
+        } else {
+            EXPECT_THROW(k.addKeys(c.m_times, c.m_values, c.m_type, c.m_interp), std::invalid_argument);
+        }
+    }
+}
+
+TEST(GltfWriter, QuantizedMorphTargetsNeedTheExtension)
+{
+    CGltfWriter w;
+    TPrimitive p;
+    p.m_attributes["POSITION"] = w.addFloats({0, 0, 0, 1, 0, 0, 0, 1, 0}, EType::Vec3);
+    p.m_targets = {{{"POSITION", w.addQuantized({0, 0, 0.5f, 0, 0, 0, 0, 0, -0.5f}, EType::Vec3, EComp::I16, true)}}};
+    w.addMesh("Packed", {p});
+    const tinygltf::Model m = load(votest::writeGltfTestFile("gltf_writer_packed_target.glb", w.toGlb()));
+    EXPECT_EQ(m.extensionsRequired, vector<string>{"KHR_mesh_quantization"});
+    ASSERT_EQ(m.meshes.size(), 1u);
+    ASSERT_EQ(m.meshes[0].primitives.at(0).targets.size(), 1u);
+    EXPECT_EQ(m.accessors.at((size_t)m.meshes[0].primitives[0].targets[0].at("POSITION")).componentType,
+              TINYGLTF_COMPONENT_TYPE_SHORT);
 }
 
 TEST(GltfWriter, ImagesAsFileDataUriAndBufferView)

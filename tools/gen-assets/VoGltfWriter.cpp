@@ -71,6 +71,33 @@ const char* alphaModeName(EAlphaMode m)
     return m == EAlphaMode::Mask ? "MASK" : m == EAlphaMode::Blend ? "BLEND" : "OPAQUE";
 }
 
+const char* interpolationName(EInterpolation i)
+{
+    return i == EInterpolation::Step ? "STEP" : i == EInterpolation::CubicSpline ? "CUBICSPLINE" : "LINEAR";
+}
+
+const char* animPathName(EAnimPath p)
+{
+    static const char* const names[] = {"translation", "rotation", "scale", "weights"};
+    return names[(int)p];
+}
+
+CJson ints(const std::vector<int>& v)
+{
+    CJson a = CJson::array();
+    for (const int i : v)
+        a.push(i);
+    return a;
+}
+
+CJson attributeMap(const std::map<std::string, int>& attributes)
+{
+    CJson j = CJson::object();
+    for (const auto& kv : attributes)
+        j[kv.first] = kv.second;
+    return j;
+}
+
 const char* lightTypeName(ELight t)
 {
     return t == ELight::Directional ? "directional" : t == ELight::Spot ? "spot" : "point";
@@ -115,7 +142,7 @@ std::string base64(const std::vector<uint8_t>& bytes)
 CJson ordered(const CJson& doc)
 {
     static const char* const order[] = {"asset", "extensionsUsed", "extensionsRequired", "scene", "scenes", "nodes",
-                                        "cameras", "meshes", "materials", "textures", "samplers", "images",
+                                        "cameras", "meshes", "skins", "animations", "materials", "textures", "samplers", "images",
                                         "accessors", "bufferViews", "buffers", "extensions"};
     CJson out = CJson::object();
     for (const char* sKey : order)
@@ -328,26 +355,33 @@ void CGltfWriter::markQuantized(const std::map<std::string, int>& attributes)
     }
 }
 
-int CGltfWriter::addMesh(const std::string& sName, const std::vector<TPrimitive>& prims)
+int CGltfWriter::addMesh(const TMesh& mesh)
 {
     CJson m = CJson::object();
-    if (!sName.empty())
-        m["name"] = sName;
+    if (!mesh.m_sName.empty())
+        m["name"] = mesh.m_sName;
     CJson& list = m["primitives"] = CJson::array();
-    for (const TPrimitive& p : prims) {
+    for (const TPrimitive& p : mesh.m_prims) {
         CJson j = CJson::object();
-        CJson& attrs = j["attributes"] = CJson::object();
-        for (const auto& kv : p.m_attributes)
-            attrs[kv.first] = kv.second;
+        j["attributes"] = attributeMap(p.m_attributes);
         if (p.m_indices >= 0)
             j["indices"] = p.m_indices;
         if (p.m_material >= 0)
             j["material"] = p.m_material;
         if (p.m_mode != EMode::Triangles)
             j["mode"] = (int)p.m_mode;
+        if (!p.m_targets.empty()) {
+            CJson& targets = j["targets"] = CJson::array();
+            for (const auto& t : p.m_targets) {
+                targets.push(attributeMap(t));
+                markQuantized(t);
+            }
+        }
         list.push(std::move(j));
         markQuantized(p.m_attributes);
     }
+    if (!mesh.m_weights.empty())
+        m["weights"] = CJson::floats(mesh.m_weights.data(), mesh.m_weights.size());
     return append("meshes", std::move(m));
 }
 
@@ -468,11 +502,10 @@ int CGltfWriter::addNode(const TNode& n)
         j["mesh"] = n.m_mesh;
     if (n.m_camera >= 0)
         j["camera"] = n.m_camera;
-    if (!n.m_children.empty()) {
-        CJson& c = j["children"] = CJson::array();
-        for (const int i : n.m_children)
-            c.push(i);
-    }
+    if (n.m_skin >= 0)
+        j["skin"] = n.m_skin;
+    if (!n.m_children.empty())
+        j["children"] = ints(n.m_children);
     if (n.m_hasMatrix)
         j["matrix"] = CJson::floats(n.m_matrix.data(), 16);
     if (n.m_t != K_default.m_t)
@@ -481,6 +514,8 @@ int CGltfWriter::addNode(const TNode& n)
         j["rotation"] = CJson::floats(n.m_r.data(), 4);
     if (n.m_s != K_default.m_s)
         j["scale"] = CJson::floats(n.m_s.data(), 3);
+    if (!n.m_weights.empty())
+        j["weights"] = CJson::floats(n.m_weights.data(), n.m_weights.size());
     if (n.m_light >= 0) {
         useExtension("KHR_lights_punctual");
         j["extensions"]["KHR_lights_punctual"]["light"] = n.m_light;
@@ -493,9 +528,7 @@ int CGltfWriter::addScene(const std::string& sName, const std::vector<int>& node
     CJson j = CJson::object();
     if (!sName.empty())
         j["name"] = sName;
-    CJson& list = j["nodes"] = CJson::array();
-    for (const int i : nodes)
-        list.push(i);
+    j["nodes"] = ints(nodes);
     return append("scenes", std::move(j));
 }
 
@@ -543,6 +576,59 @@ int CGltfWriter::addCamera(const TCamera& c)
         o["znear"] = c.m_znear;
     }
     return append("cameras", std::move(j));
+}
+
+int CGltfWriter::addSkin(const TSkin& s)
+{
+    CJson j = CJson::object();
+    if (!s.m_sName.empty())
+        j["name"] = s.m_sName;
+    if (s.m_inverseBindMatrices >= 0)
+        j["inverseBindMatrices"] = s.m_inverseBindMatrices;
+    if (s.m_skeleton >= 0)
+        j["skeleton"] = s.m_skeleton;
+    j["joints"] = ints(s.m_joints);
+    return append("skins", std::move(j));
+}
+
+int CGltfWriter::addAnimation(const TAnimation& a)
+{
+    CJson j = CJson::object();
+    if (!a.m_sName.empty())
+        j["name"] = a.m_sName;
+    CJson& channels = j["channels"] = CJson::array();
+    for (const TAnimChannel& c : a.m_channels) {
+        CJson ch = CJson::object();
+        ch["sampler"] = c.m_sampler;
+        CJson& target = ch["target"] = CJson::object();
+        if (c.m_node >= 0)
+            target["node"] = c.m_node;
+        target["path"] = animPathName(c.m_path);
+        channels.push(std::move(ch));
+    }
+    CJson& samplers = j["samplers"] = CJson::array();
+    for (const TAnimSampler& s : a.m_samplers) {
+        CJson sj = CJson::object();
+        sj["input"] = s.m_input;
+        if (s.m_interpolation != EInterpolation::Linear)
+            sj["interpolation"] = interpolationName(s.m_interpolation);
+        sj["output"] = s.m_output;
+        samplers.push(std::move(sj));
+    }
+    return append("animations", std::move(j));
+}
+
+TAnimSampler CGltfWriter::addKeys(const std::vector<float>& times, const std::vector<float>& values, EType type,
+                                  EInterpolation interp)
+{
+    const size_t perKey = typeComps(type) * (interp == EInterpolation::CubicSpline ? 3 : 1);
+    if (times.empty() || values.empty() || values.size() % (times.size() * perKey) != 0)
+        throw std::invalid_argument("glTF writer: key values do not split evenly over the key times");
+    TAnimSampler s;
+    s.m_input = addFloats(times, EType::Scalar, ETarget::None);
+    s.m_output = addFloats(values, type, ETarget::None);
+    s.m_interpolation = interp;
+    return s;
 }
 
 void CGltfWriter::useExtension(const std::string& sName, bool isRequired)

@@ -33,6 +33,8 @@ enum class EMode : int { Points = 0, Lines, LineLoop, LineStrip, Triangles, Tria
 enum class EAlphaMode { Opaque, Mask, Blend };
 enum class ELight { Directional, Point, Spot };
 enum class EBufferMode { File, DataUri };
+enum class EInterpolation { Linear, Step, CubicSpline };
+enum class EAnimPath { Translation, Rotation, Scale, Weights };
 
 // Sampler values (GL enums).
 const int K_gltfNearest = 9728, K_gltfLinear = 9729, K_gltfLinearMipmapLinear = 9987;
@@ -68,6 +70,14 @@ struct TPrimitive {
     int m_indices = -1;
     int m_material = -1;
     EMode m_mode = EMode::Triangles;
+    // Morph targets: "POSITION" / "NORMAL" -> accessor of displacements.
+    std::vector<std::map<std::string, int>> m_targets;
+};
+
+struct TMesh {
+    std::string m_sName;
+    std::vector<TPrimitive> m_prims;
+    std::vector<float> m_weights; // default morph weights; empty: not written
 };
 
 struct TTextureRef {
@@ -97,12 +107,38 @@ struct TMaterial {
 struct TNode {
     std::string m_sName;
     int m_mesh = -1, m_camera = -1, m_light = -1;
+    int m_skin = -1; // -1: none
     std::vector<int> m_children;
     bool m_hasMatrix = false;
     std::array<float, 16> m_matrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}; // column-major
     std::array<float, 3> m_t{{0, 0, 0}};
     std::array<float, 4> m_r{{0, 0, 0, 1}}; // quaternion x, y, z, w
     std::array<float, 3> m_s{{1, 1, 1}};
+    std::vector<float> m_weights; // morph weights; empty: not written
+};
+
+struct TSkin {
+    std::string m_sName;
+    int m_inverseBindMatrices = -1; // accessor of MAT4; -1: none (identities)
+    int m_skeleton = -1;            // -1: not written
+    std::vector<int> m_joints;
+};
+
+struct TAnimSampler {
+    int m_input = -1, m_output = -1; // accessors: key times, key values
+    EInterpolation m_interpolation = EInterpolation::Linear;
+};
+
+struct TAnimChannel {
+    int m_sampler = -1;
+    int m_node = -1; // -1: target without a node
+    EAnimPath m_path = EAnimPath::Translation;
+};
+
+struct TAnimation {
+    std::string m_sName;
+    std::vector<TAnimSampler> m_samplers;
+    std::vector<TAnimChannel> m_channels;
 };
 
 struct TLight {
@@ -150,9 +186,13 @@ public:
     int addSparseFloats(size_t count, EType type, const std::vector<float>& base, const std::vector<uint32_t>& indices,
                         EComp indexComp, const std::vector<float>& values);
 
-    // Marks KHR_mesh_quantization used and required when an attribute's type
-    // needs it.
-    int addMesh(const std::string& sName, const std::vector<TPrimitive>& prims);
+    // Marks KHR_mesh_quantization used and required when the type of an
+    // attribute or of a morph target's attribute needs it.
+    int addMesh(const TMesh& m);
+    int addMesh(const std::string& sName, const std::vector<TPrimitive>& prims)
+    {
+        return addMesh(TMesh{sName, prims, {}});
+    }
     int addMaterial(const TMaterial& m);
     int addSampler(int wrapS = K_gltfRepeat, int wrapT = K_gltfRepeat, int magFilter = 0, int minFilter = 0);
     int addTexture(int sampler, int image); // sampler -1: not written
@@ -164,6 +204,15 @@ public:
     void setDefaultScene(int scene);
     int addLight(const TLight& l);
     int addCamera(const TCamera& c);
+    int addSkin(const TSkin& s);
+    int addAnimation(const TAnimation& a);
+    // Key times and key values as float accessors in buffer views of their
+    // own (no target; the times with min and max, as samplers need): a
+    // sampler over them. CUBICSPLINE values are (in-tangent, value,
+    // out-tangent) triples of elements per key. std::invalid_argument when
+    // the values do not split evenly over the times.
+    TAnimSampler addKeys(const std::vector<float>& times, const std::vector<float>& values, EType type,
+                         EInterpolation interp = EInterpolation::Linear);
     // Lists sName in extensionsUsed, and in extensionsRequired if isRequired.
     void useExtension(const std::string& sName, bool isRequired = false);
 
