@@ -326,7 +326,10 @@ bool loadTinyGltf(const std::string& sFile, Model& model, std::string& sErr)
     return isOK;
 }
 
-TMat4 CScenePose::localMatrix(const Model& model, int node) const { return nodeLocalMatrix(model.nodes[(size_t)node]); }
+TMat4 CScenePose::localMatrix(const Model& model, int node) const
+{
+    return nodeLocalMatrix(model.nodes[(size_t)node]);
+}
 
 bool CScenePose::worldPositions(const Model& model, int, const tinygltf::Primitive& p, const TMat4& world,
                                 const TNodeWorlds&, std::vector<double>& out, std::string& sErr) const
