@@ -2,6 +2,7 @@
 #include "TinyGltfDeform.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace votest {
 
