@@ -144,30 +144,6 @@ bool applySparse(const Model& model, const tinygltf::Accessor& a, const TLayout&
     return true;
 }
 
-TMat4 identity() { return {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}; }
-
-TMat4 mul(const TMat4& a, const TMat4& b)
-{
-    TMat4 m{};
-    for (size_t c = 0; c < 4; c++)
-        for (size_t r = 0; r < 4; r++)
-            for (size_t k = 0; k < 4; k++)
-                m[c * 4 + r] += a[k * 4 + r] * b[c * 4 + k];
-    return m;
-}
-
-TPos3 transform(const TMat4& m, double x, double y, double z)
-{
-    return {{m[0] * x + m[4] * y + m[8] * z + m[12], m[1] * x + m[5] * y + m[9] * z + m[13],
-             m[2] * x + m[6] * y + m[10] * z + m[14]}};
-}
-
-double det3(const TMat4& m)
-{
-    return m[0] * (m[5] * m[10] - m[9] * m[6]) - m[4] * (m[1] * m[10] - m[9] * m[2]) +
-           m[8] * (m[1] * m[6] - m[5] * m[2]);
-}
-
 // Positions in the index sequence of the triangles of a topology over n
 // vertices; empty for points and lines.
 std::vector<size_t> triangleCorners(int mode, size_t n)
@@ -186,60 +162,87 @@ std::vector<size_t> triangleCorners(int mode, size_t n)
     return v;
 }
 
-bool expandPrimitive(const Model& model, const tinygltf::Primitive& p, const TMat4& world, TWorldPrim& out,
-                     std::string& sErr)
+// One node reached by the walk, with its world transform on that path.
+struct TVisit {
+    int m_node = -1;
+    TMat4 m_world;
+};
+
+// The nodes under `node` in walk order (roots down, children in order).
+bool visitNodes(const Model& model, const CScenePose& pose, int node, const TMat4& parent, std::vector<bool>& onPath,
+                std::vector<TVisit>& visits, std::string& sErr)
 {
-    const auto it = p.attributes.find("POSITION");
-    if (it == p.attributes.end())
+    if (node < 0 || (size_t)node >= model.nodes.size())
+        return fail(sErr, "node out of range");
+    if (onPath[(size_t)node])
+        return fail(sErr, "node cycle");
+    onPath[(size_t)node] = true;
+    const TMat4 world = mulMat4(parent, pose.localMatrix(model, node));
+    visits.push_back({node, world});
+    for (const int c : model.nodes[(size_t)node].children)
+        if (!visitNodes(model, pose, c, world, onPath, visits, sErr))
+            return false;
+    onPath[(size_t)node] = false;
+    return true;
+}
+
+TNodeWorlds worldsOf(const Model& model, const std::vector<TVisit>& visits)
+{
+    TNodeWorlds w;
+    w.m_world.assign(model.nodes.size(), identityMat4());
+    w.m_isReached.assign(model.nodes.size(), false);
+    for (const TVisit& v : visits) {
+        if (!w.m_isReached[(size_t)v.m_node])
+            w.m_world[(size_t)v.m_node] = v.m_world;
+        w.m_isReached[(size_t)v.m_node] = true;
+    }
+    return w;
+}
+
+bool expandPrimitive(const Model& model, const CScenePose& pose, const TVisit& v, const tinygltf::Primitive& p,
+                     const TNodeWorlds& worlds, TWorldPrim& out, std::string& sErr)
+{
+    if (p.attributes.find("POSITION") == p.attributes.end())
         return true;
     std::vector<double> pos, idx;
-    if (!readAccessor(model, it->second, pos, sErr))
+    if (!pose.worldPositions(model, v.m_node, p, v.m_world, worlds, pos, sErr))
         return false;
     const size_t nVert = pos.size() / 3;
     if (p.indices >= 0 && !readAccessor(model, p.indices, idx, sErr))
         return false;
     const size_t n = p.indices >= 0 ? idx.size() : nVert;
     for (const size_t k : triangleCorners(p.mode, n)) {
-        const size_t v = p.indices >= 0 ? (size_t)idx[k] : k;
-        if (v >= nVert)
+        const size_t i = p.indices >= 0 ? (size_t)idx[k] : k;
+        if (i >= nVert)
             return fail(sErr, "index past the vertices");
-        out.m_corners.push_back(transform(world, pos[3 * v], pos[3 * v + 1], pos[3 * v + 2]));
+        out.m_corners.push_back({{pos[3 * i], pos[3 * i + 1], pos[3 * i + 2]}});
     }
     return true;
 }
 
-bool walk(const Model& model, int node, const TMat4& parent, std::vector<bool>& onPath, TWorldScene& scene)
+bool expandNode(const Model& model, const CScenePose& pose, const TVisit& v, const TNodeWorlds& worlds,
+                TWorldScene& scene)
 {
-    if (node < 0 || (size_t)node >= model.nodes.size())
-        return fail(scene.m_sErr, "node out of range");
-    if (onPath[(size_t)node])
-        return fail(scene.m_sErr, "node cycle");
-    onPath[(size_t)node] = true;
-    const tinygltf::Node& n = model.nodes[(size_t)node];
-    const TMat4 world = mul(parent, nodeLocalMatrix(n));
-    if (n.mesh >= 0) {
-        if ((size_t)n.mesh >= model.meshes.size())
-            return fail(scene.m_sErr, "mesh out of range");
-        const tinygltf::Mesh& mesh = model.meshes[(size_t)n.mesh];
-        for (size_t i = 0; i < mesh.primitives.size(); i++) {
-            const tinygltf::Primitive& p = mesh.primitives[i];
-            TWorldPrim wp;
-            wp.m_node = node;
-            wp.m_mesh = n.mesh;
-            wp.m_prim = (int)i;
-            wp.m_material = p.material;
-            wp.m_mode = p.mode < 0 ? TINYGLTF_MODE_TRIANGLES : p.mode;
-            wp.m_isMirrored = det3(world) < 0;
-            if (!expandPrimitive(model, p, world, wp, scene.m_sErr))
-                return false;
-            if (!wp.m_corners.empty())
-                scene.m_prims.push_back(std::move(wp));
-        }
-    }
-    for (const int c : n.children)
-        if (!walk(model, c, world, onPath, scene))
+    const tinygltf::Node& n = model.nodes[(size_t)v.m_node];
+    if (n.mesh < 0)
+        return true;
+    if ((size_t)n.mesh >= model.meshes.size())
+        return fail(scene.m_sErr, "mesh out of range");
+    const tinygltf::Mesh& mesh = model.meshes[(size_t)n.mesh];
+    for (size_t i = 0; i < mesh.primitives.size(); i++) {
+        const tinygltf::Primitive& p = mesh.primitives[i];
+        TWorldPrim wp;
+        wp.m_node = v.m_node;
+        wp.m_mesh = n.mesh;
+        wp.m_prim = (int)i;
+        wp.m_material = p.material;
+        wp.m_mode = p.mode < 0 ? TINYGLTF_MODE_TRIANGLES : p.mode;
+        wp.m_isMirrored = det3(v.m_world) < 0;
+        if (!expandPrimitive(model, pose, v, p, worlds, wp, scene.m_sErr))
             return false;
-    onPath[(size_t)node] = false;
+        if (!wp.m_corners.empty())
+            scene.m_prims.push_back(std::move(wp));
+    }
     return true;
 }
 
@@ -273,7 +276,7 @@ TMat4 nodeLocalMatrix(const tinygltf::Node& node)
     const double r[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)},
                             {2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)},
                             {2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)}};
-    TMat4 m = identity();
+    TMat4 m = identityMat4();
     for (size_t c = 0; c < 3; c++) {
         for (size_t row = 0; row < 3; row++)
             m[c * 4 + row] = r[row][c] * s[c];
@@ -323,12 +326,31 @@ bool loadTinyGltf(const std::string& sFile, Model& model, std::string& sErr)
     return isOK;
 }
 
-TWorldScene tinyGltfWorld(const std::string& sFile)
+TMat4 CScenePose::localMatrix(const Model& model, int node) const
+{
+    return nodeLocalMatrix(model.nodes[(size_t)node]);
+}
+
+bool CScenePose::worldPositions(const Model& model, int, const tinygltf::Primitive& p, const TMat4& world,
+                                const TNodeWorlds&, std::vector<double>& out, std::string& sErr) const
+{
+    if (!readPositions(model, p, out, sErr))
+        return false;
+    transformPoints(world, out);
+    return true;
+}
+
+bool readPositions(const Model& model, const tinygltf::Primitive& p, std::vector<double>& out, std::string& sErr)
+{
+    const auto it = p.attributes.find("POSITION");
+    if (it == p.attributes.end())
+        return fail(sErr, "primitive without POSITION");
+    return readAccessor(model, it->second, out, sErr);
+}
+
+TWorldScene walkScene(const Model& model, const CScenePose& pose)
 {
     TWorldScene scene;
-    Model model;
-    if (!loadTinyGltf(sFile, model, scene.m_sErr))
-        return scene;
     if (model.scenes.empty()) {
         scene.m_isOK = true;
         return scene;
@@ -339,11 +361,25 @@ TWorldScene tinyGltfWorld(const std::string& sFile)
         return scene;
     }
     std::vector<bool> onPath(model.nodes.size(), false);
+    std::vector<TVisit> visits;
     for (const int root : model.scenes[(size_t)scene.m_scene].nodes)
-        if (!walk(model, root, identity(), onPath, scene))
+        if (!visitNodes(model, pose, root, identityMat4(), onPath, visits, scene.m_sErr))
+            return scene;
+    const TNodeWorlds worlds = worldsOf(model, visits);
+    for (const TVisit& v : visits)
+        if (!expandNode(model, pose, v, worlds, scene))
             return scene;
     scene.m_isOK = true;
     return scene;
+}
+
+TWorldScene tinyGltfWorld(const std::string& sFile)
+{
+    TWorldScene scene;
+    Model model;
+    if (!loadTinyGltf(sFile, model, scene.m_sErr))
+        return scene;
+    return walkScene(model, CScenePose());
 }
 
 } // namespace votest

@@ -11,18 +11,20 @@
 // are decoded for every component type, normalized integers as floats,
 // padded matrix columns skipped, sparse values applied, accessors without a
 // buffer view read as zeros. Skins and morph targets are not applied.
+//
+// walkScene() is that walk on a loaded model with the local transforms and
+// vertex positions of a CScenePose: the file's own by default, animated,
+// skinned and morphed ones for tinyGltfPose() (TinyGltfPose.h).
 #pragma once
+
+#include "TinyGltfMath.h"
 
 #include <tiny_gltf.h>
 
-#include <array>
 #include <string>
 #include <vector>
 
 namespace votest {
-
-using TPos3 = std::array<double, 3>;
-using TMat4 = std::array<double, 16>; // column-major
 
 // The triangles of one primitive as one node draws it.
 struct TWorldPrim {
@@ -44,7 +46,31 @@ struct TWorldScene {
     std::vector<TPos3> allCorners() const;
 };
 
+// World transforms of the nodes a walk reached (by the first path to each
+// when a node has several).
+struct TNodeWorlds {
+    std::vector<TMat4> m_world; // per node; identity when not reached
+    std::vector<bool> m_isReached;
+};
+
+// Where a walk takes each node's local transform and each primitive's
+// vertex positions from; this base class takes them from the file as it is.
+class CScenePose {
+public:
+    virtual ~CScenePose() = default;
+    // nodeLocalMatrix() of the node.
+    virtual TMat4 localMatrix(const tinygltf::Model& model, int node) const;
+    // World-space positions (x, y, z per vertex) of primitive p, which has
+    // POSITION, of node's mesh drawn with the world transform `world`; worlds
+    // has every reached node's. Here: POSITION through `world`.
+    virtual bool worldPositions(const tinygltf::Model& model, int node, const tinygltf::Primitive& p,
+                                const TMat4& world, const TNodeWorlds& worlds, std::vector<double>& out,
+                                std::string& sErr) const;
+};
+
 TWorldScene tinyGltfWorld(const std::string& sFile);
+// The walk of model's default scene with the transforms and positions of pose.
+TWorldScene walkScene(const tinygltf::Model& model, const CScenePose& pose);
 
 // Loads sFile with tinygltf (GLB when it starts with "glTF"); images are
 // not decoded. False with sErr on failure.
@@ -56,5 +82,9 @@ bool loadTinyGltf(const std::string& sFile, tinygltf::Model& model, std::string&
 bool readAccessor(const tinygltf::Model& model, int a, std::vector<double>& out, std::string& sErr);
 
 TMat4 nodeLocalMatrix(const tinygltf::Node& node);
+
+// The POSITION values of primitive p (x, y, z per vertex).
+bool readPositions(const tinygltf::Model& model, const tinygltf::Primitive& p, std::vector<double>& out,
+                   std::string& sErr);
 
 } // namespace votest

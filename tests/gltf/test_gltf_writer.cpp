@@ -458,7 +458,8 @@ TEST(GltfWriter, SkinsMorphTargetsAndAnimationsReadBack)
     const int t0 = floats(w.addFloats(dPos0, EType::Vec3), TINYGLTF_TYPE_VEC3, dPos0);
     const int t1 = floats(w.addFloats(dPos1, EType::Vec3), TINYGLTF_TYPE_VEC3, dPos1);
     const int n1 = floats(w.addFloats(dNorm1, EType::Vec3), TINYGLTF_TYPE_VEC3, dNorm1);
-    const vector<float> ibm = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1, 0, 0, 1};
+    const vector<float> ibm = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0,  0, 0, 1,
+                               1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1, 0, 0, 1};
     const int ibmAcc = floats(w.addFloats(ibm, EType::Mat4, ETarget::None), TINYGLTF_TYPE_MAT4, ibm);
 
     TPrimitive narrow, wide, plain;

@@ -1,6 +1,7 @@
 // The reference world-space triangles (TinyGltfWorld.h) on written files
 // whose world positions are worked out by hand.
 #include "GltfTestFiles.h"
+#include "TinyGltfCheck.h"
 #include "TinyGltfWorld.h"
 #include "VoGltfWriter.h"
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 using namespace voasset;
+using votest::expectCorners;
 using votest::TPos3;
 using std::string;
 using std::vector;
@@ -17,14 +19,6 @@ using std::vector;
 namespace {
 
 const float K_s45 = 0.707106781f; // sin 45 degrees = cos 45 degrees
-
-void expectCorners(const vector<TPos3>& got, const vector<TPos3>& want)
-{
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < got.size(); i++)
-        for (size_t k = 0; k < 3; k++)
-            EXPECT_NEAR(got[i][k], want[i][k], 1e-5) << "corner " << i << " axis " << k;
-}
 
 // Nodes:  scene 1 (the default): R -> C -> G, and R -> M;  scene 0: X.
 //   R: matrix, translate (10, 0, 0) after scale 2
