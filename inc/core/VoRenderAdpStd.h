@@ -281,6 +281,9 @@ public:
 
     size_t getBatchNum() const { return m_batches.size(); }
     bool isValid() const { return m_isValid; }
+    // The positions of every triangle's corners, in the triangles' order,
+    // as the device has them (for tests and tools).
+    std::vector<TVec3> getCorners() const;
 
 protected:
     struct TBatch {

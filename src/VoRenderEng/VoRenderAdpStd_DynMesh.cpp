@@ -140,6 +140,20 @@ void CDynMeshAdpStd::setVerts(const TVec3* pPos, const TVec3* pNorm)
         uploadVerts(b, false);
 }
 
+std::vector<TVec3> CDynMeshAdpStd::getCorners() const
+{
+    std::vector<TVec3> out;
+    for (const TBatch& b : m_batches) {
+        const size_t n = b.m_idx32.empty() ? b.m_idx16.size() : b.m_idx32.size();
+        for (size_t i = 0; i < n; i++) {
+            const size_t local = b.m_idx32.empty() ? b.m_idx16[i] : b.m_idx32[i];
+            const CMeshAdpStd::TVertTN& v = m_verts[b.m_vertMap.empty() ? local : b.m_vertMap[local]];
+            out.emplace_back(v.vx, v.vy, v.vz);
+        }
+    }
+    return out;
+}
+
 void CDynMeshAdpStd::releaseGL()
 {
     VoGLState& st = VoGLState::get();
