@@ -5,6 +5,8 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
+
 namespace Vo3d {
 namespace gltf {
 
@@ -180,6 +182,23 @@ bool readDeform(const TDoc& doc, const CBufferStore& bufs, size_t m, size_t p, s
     }
     const bool hasSkinAttribs = prim.attrib("JOINTS_0") != K_none && prim.attrib("WEIGHTS_0") != K_none;
     return jointNum == 0 || !hasSkinAttribs || readSkinAttribs(doc, bufs, prim, sPath, jointNum, out, fault);
+}
+
+uint64_t animBytes(const TDoc& doc)
+{
+    // Counts past 2^40 are all alike here: the sum cannot overflow.
+    auto bytesOf = [&](size_t a) {
+        const TAccessor& acc = doc.m_accessors[a];
+        return std::min(acc.m_count, uint64_t(1) << 40) * acc.m_nComp * 4;
+    };
+    uint64_t total = 0;
+    for (const TAnimation& anim : doc.m_anims)
+        for (const TAnimChannel& ch : anim.m_channels)
+            if (ch.m_node != K_none)
+                total += bytesOf(anim.m_samplers[ch.m_sampler].m_input) + bytesOf(anim.m_samplers[ch.m_sampler].m_output);
+    for (const TSkin& skin : doc.m_skins)
+        total += skin.m_ibm != K_none ? bytesOf(skin.m_ibm) : 0;
+    return total;
 }
 
 uint64_t deformBytes(const TDoc& doc, const TPrimitive& prim, bool isSkinned)

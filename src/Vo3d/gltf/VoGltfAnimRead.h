@@ -55,6 +55,9 @@ bool checkSkinJoints(const TDoc& doc, size_t s, const std::vector<bool>& isNodeI
 // joint index must be below it).
 bool readDeform(const TDoc& doc, const CBufferStore& bufs, size_t m, size_t p, size_t jointNum, TDeformRead& out,
                 TFault& fault);
+// The bytes readAnimations and readSkins hold at most, from the counts
+// alone (a file of small JSON asking for huge key arrays is refused on it).
+uint64_t animBytes(const TDoc& doc);
 // The bytes readDeform holds for the primitive, from the counts alone.
 uint64_t deformBytes(const TDoc& doc, const TPrimitive& prim, bool isSkinned);
 

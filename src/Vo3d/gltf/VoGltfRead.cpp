@@ -171,9 +171,9 @@ bool CReader::readMesh(size_t m)
     return true;
 }
 
-// The meshes in use, together, within cfg.m_maxMeshBytes: checked on the
-// accessors' counts before any is read (meshes are read once, however many
-// nodes show them).
+// The meshes in use and the animations, together, within
+// cfg.m_maxMeshBytes: checked on the accessors' counts before any is read
+// (meshes are read once, however many nodes show them).
 bool CReader::checkMeshBytes()
 {
     uint64_t total = 0;
@@ -189,6 +189,9 @@ bool CReader::checkMeshBytes()
                                     "the meshes would take more than " + std::to_string(m_cfg.m_maxMeshBytes >> 20) +
                                         " MiB");
         }
+    if (total + animBytes(m_doc) > m_cfg.m_maxMeshBytes)
+        return m_fault.fail("animations", "the meshes and animations would take more than " +
+                                              std::to_string(m_cfg.m_maxMeshBytes >> 20) + " MiB");
     return true;
 }
 

@@ -70,7 +70,7 @@ struct TGltfRead {
 
 struct TReadCfg {
     int m_threads = 1; // 2 or more: pictures decode on m_threads - 1 threads beside the geometry
-    // The most bytes the meshes in use may take together while they are
+    // The most bytes the meshes in use and the animations may take together while they are
     // read (their arrays, worked out from the accessors' counts before any
     // is read): a file asking for more is refused.
     uint64_t m_maxMeshBytes = uint64_t(1) << 30;
