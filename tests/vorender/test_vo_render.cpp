@@ -66,6 +66,12 @@ std::string writeFile(const std::string& sName, const std::string& sText)
     return sPath;
 }
 
+std::string sampleGltf()
+{
+    const char* pRes = std::getenv("VOENG_RES_DIR");
+    return std::string(pRes ? pRes : "") + "samples/gltf/scene.glb";
+}
+
 const char* K_triangle = "o Tri\nv -1 -1 0\nv 1 -1 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3//1\n";
 const char* K_quad = "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\no Quad\nf 1 2 3 4\n";
 
@@ -92,6 +98,9 @@ TEST(VoRender, RefusesBadInputWithMessageAndExitCode)
         {"'" + sQuad + "' --strict", 3, "[Ln 6]:Too many vert num for a face.(Triangle:3, Quad:4...)"},
         {"'" + sNoTri + "'", 6, "model '" + sNoTri + "' has nothing to draw (no triangles)"},
         {"'" + sNoTri + "' --strict", 6, "has nothing to draw (no triangles)"},
+        {"'" + sTri + "' --anim 0", 1, "--anim needs a glTF model"},
+        {"'" + sampleGltf() + "' --anim Dance", 7, "has no animation 'Dance'"},
+        {"'" + sampleGltf() + "' --anim 1", 7, "has no animation '1'"},
     };
     for (const auto& c : cases) {
         RunResult r = runTool(c.sArgs);
@@ -207,4 +216,23 @@ TEST(VoRender, RendersDemoScene)
     EXPECT_NE(r.sOut.find("wrote"), std::string::npos);
     TSize size;
     EXPECT_GT(distinctColours(sOut, size), 100u);
+}
+
+TEST(VoRender, PlaysTheAnimationItIsGiven)
+{
+    // The sample's "Spin" (by name and by index) moves it from frame to
+    // frame; without --anim the frames stay alike.
+    auto picture = [](const std::string& sArgs, const std::string& sName) {
+        const std::string sOut = outDir() + sName + ".png";
+        std::remove(sOut.c_str());
+        RunResult r = runTool("'" + sampleGltf() + "' --size 64x48 " + sArgs + " --out '" + sOut + "'");
+        EXPECT_EQ(r.code, 0) << r.sOut;
+        bool isReadOK = false;
+        const string s = sFromFile(sOut, isReadOK);
+        EXPECT_TRUE(isReadOK) << sOut;
+        return s;
+    };
+    EXPECT_EQ(picture("--frames 1", "still_1"), picture("--frames 40", "still_40"));
+    EXPECT_NE(picture("--anim Spin --frames 1", "spin_1"), picture("--anim Spin --frames 40", "spin_40"));
+    EXPECT_EQ(picture("--anim Spin --frames 40", "spin_40b"), picture("--anim 0 --frames 40", "spin_40c"));
 }

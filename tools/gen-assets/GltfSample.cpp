@@ -15,6 +15,24 @@ namespace {
 
 std::string bytesText(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
 
+// Animation "Spin", 4 s: the turntable turns once about +y from its 30
+// degrees (keys every 120 degrees) while the ball bounces twice.
+void addSpin(CGltfWriter& w, int turntable, int ball)
+{
+    TAnimation a;
+    a.m_sName = "Spin";
+    // About +y by 30, 150, 270 and 390 degrees: (0, sin, 0, cos) of the half angles.
+    a.m_samplers.push_back(w.addKeys({0, 4.0f / 3, 8.0f / 3, 4},
+                                     {0, 0.258819045f, 0, 0.965925826f, 0, 0.965925826f, 0, 0.258819045f,
+                                      0, 0.707106781f, 0, -0.707106781f, 0, -0.258819045f, 0, -0.965925826f},
+                                     EType::Vec4));
+    a.m_samplers.push_back(w.addKeys({0, 1, 2, 3, 4}, {0.8f, 0, 0, 0.8f, 0.6f, 0, 0.8f, 0, 0, 0.8f, 0.6f, 0, 0.8f, 0, 0},
+                                     EType::Vec3));
+    a.m_channels.push_back(TAnimChannel{0, turntable, EAnimPath::Rotation});
+    a.m_channels.push_back(TAnimChannel{1, ball, EAnimPath::Translation});
+    w.addAnimation(a);
+}
+
 // The picture is the given PNG bytes in a buffer view when isEmbedded, else
 // the file checker.png. Turns and quaternions are written as constants, the
 // same on every machine.
@@ -49,7 +67,8 @@ CGltfWriter sampleScene(const std::vector<uint8_t>& png, bool isEmbedded)
     ball.m_s = {{0.8f, 0.8f, 0.8f}};
     TNode parent;
     parent.m_sName = "Turntable";
-    parent.m_children = {w.addNode(crate), w.addNode(ball)};
+    const int ballNode = w.addNode(ball);
+    parent.m_children = {w.addNode(crate), ballNode};
     parent.m_t = {{0, 0.5f, 0}};
     parent.m_r = {{0, 0.258819045f, 0, 0.965925826f}}; // 30 degrees about +y
 
@@ -62,7 +81,9 @@ CGltfWriter sampleScene(const std::vector<uint8_t>& png, bool isEmbedded)
     sun.m_light = w.addLight(sunLight);
     sun.m_r = {{-0.382683432f, 0, 0, 0.923879533f}}; // 45 degrees down about +x
 
-    w.setDefaultScene(w.addScene("Scene", {w.addNode(parent), w.addNode(sun)}));
+    const int parentNode = w.addNode(parent);
+    w.setDefaultScene(w.addScene("Scene", {parentNode, w.addNode(sun)}));
+    addSpin(w, parentNode, ballNode);
     return w;
 }
 

@@ -1,6 +1,7 @@
 // The glTF sample: a parent node turned and raised with two children, a
 // cube with a checker texture and a metallic ball, and a directional light
-// (KHR_lights_punctual), in gltf/ of the output folder:
+// (KHR_lights_punctual), and animation "Spin" (the parent turning once, the
+// ball bouncing; 4 s), in gltf/ of the output folder:
 //   scene.glb    one file, the picture in a buffer view;
 //   scene.gltf   text, the buffer in scene.bin and the picture in
 //                checker.png beside it.

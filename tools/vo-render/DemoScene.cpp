@@ -131,10 +131,10 @@ bool DemoScene::build()
     pModelObj->setPos(TVec3(0.0f, -1.0f, 0.0f));
     addObj(pModelObj);
 
-    // The glTF sample (a small node tree), in the front.
-    VoGltf gltf;
-    isOK = gltf.loadFile(m_sResDir + K_sSampleGltf) && isOK;
-    if (Sp<VoObject> pGltf = gltf.getRoot()) {
+    // The glTF sample (a small animated node tree), in the front.
+    m_pGltf.reset(new VoGltf());
+    isOK = m_pGltf->loadFile(m_sResDir + K_sSampleGltf) && isOK;
+    if (Sp<VoObject> pGltf = m_pGltf->getRoot()) {
         pGltf->setPos(TVec3(1.6f, -0.6f, 2.6f));
         pGltf->setScale(TVec3(0.45f));
         addObj(pGltf);
@@ -158,6 +158,8 @@ void DemoScene::setTurn(float angle)
         m_pTurn->setQuat(glm::angleAxis(angle, TVec3(0.0f, 1.0f, 0.0f)));
     if (m_pScreen)
         m_pScreen->setTurn(angle);
+    if (m_pGltf)
+        m_pGltf->setAnimTime(0, m_pGltf->getAnimDuration(0) * angle / 6.2831853f);
 }
 
 } // namespace vorender

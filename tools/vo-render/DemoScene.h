@@ -17,7 +17,8 @@ public:
     // Builds the objects (needs the engine started); false when the sample
     // model did not load.
     bool build();
-    // Turns the showcase objects by the given angle (radians).
+    // Turns the showcase objects by the given angle (radians); the glTF
+    // sample's animation is posed at the same fraction of its duration.
     void setTurn(float angle);
 
 private:
@@ -25,6 +26,7 @@ private:
     ctl::TSize m_viewSize;
     ctl::Sp<Vo3d::VoObject> m_pTurn;
     std::unique_ptr<DemoScreen> m_pScreen;
+    std::unique_ptr<Vo3d::VoGltf> m_pGltf;
 };
 
 } // namespace vorender

@@ -142,6 +142,28 @@ void ModelScene::setTurn(float angle)
 {
     if (m_pTurn)
         m_pTurn->setQuat(glm::angleAxis(angle, TVec3(0.0f, 1.0f, 0.0f)));
+    if (m_anim != SIZE_MAX) {
+        m_isAnimByTurn = true;
+        m_gltf.setAnimTime(m_anim, m_gltf.getAnimDuration(m_anim) * angle / 6.2831853f);
+    }
+}
+
+bool ModelScene::startAnim(const std::string& sAnim)
+{
+    const bool isIndex = !sAnim.empty() && sAnim.find_first_not_of("0123456789") == std::string::npos;
+    for (size_t i = 0; i < m_gltf.getAnimNum() && m_anim == SIZE_MAX; i++)
+        if (isIndex ? sAnim.size() < 10 && (size_t)std::stoul(sAnim) == i : m_gltf.getAnimName(i) == sAnim)
+            m_anim = i;
+    if (m_anim != SIZE_MAX)
+        m_gltf.playAnim(m_anim, true);
+    return m_anim != SIZE_MAX;
+}
+
+void ModelScene::onUpdate(double deltaT)
+{
+    VoScene::onUpdate(deltaT);
+    if (m_anim != SIZE_MAX && !m_isAnimByTurn && m_gltf.getRoot())
+        m_gltf.getRoot()->update((float)deltaT);
 }
 
 } // namespace vorender

@@ -25,8 +25,14 @@ public:
     bool load();
     // Triangles on the device for the loaded model, all child models included.
     size_t triangleCount() const;
-    // Turns the model by the given angle (radians) about the vertical axis.
+    // Turns the model by the given angle (radians) about the vertical axis;
+    // a chosen animation is posed at the same fraction of its duration.
     void setTurn(float angle);
+    // Plays the glTF animation sAnim (an index, or else a name), looping,
+    // moved on by each update until setTurn poses it; false when the model
+    // has no such animation.
+    bool startAnim(const std::string& sAnim);
+    void onUpdate(double deltaT) override;
 
 private:
     void placeCamera(const ctl::TSize& viewSize);
@@ -40,6 +46,8 @@ private:
     ModelBounds m_bounds;
     ctl::Sp<Vo3d::VoObject> m_pTurn;  // turns about the model's centre
     ctl::Sp<Vo3d::VoObject> m_pModel; // the model, moved so its centre is at the origin
+    size_t m_anim = SIZE_MAX;         // the animation played; SIZE_MAX: none
+    bool m_isAnimByTurn = false;      // posed by setTurn, not by the updates
 };
 
 } // namespace vorender

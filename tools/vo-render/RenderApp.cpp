@@ -27,6 +27,8 @@ void RenderWindow::onInit()
                                        m_opt.isStrict ? VoModel::TObjMode::Strict : VoModel::TObjMode::Full);
         m_isModelOK = pScn->load();
         m_nModelTriangles = pScn->triangleCount();
+        if (!m_opt.sAnim.empty())
+            m_isAnimOK = pScn->startAnim(m_opt.sAnim);
         m_setTurn = [pScn](float a) { pScn->setTurn(a); };
         addScene(pScn);
     }

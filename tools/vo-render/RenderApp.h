@@ -16,6 +16,8 @@ public:
     bool isModelOK() const { return m_isModelOK; }
     // Triangles of the loaded model (0 for the demo scene).
     size_t modelTriangles() const { return m_nModelTriangles; }
+    // False when the animation asked for (--anim) is not in the model.
+    bool isAnimOK() const { return m_isAnimOK; }
     void setTurn(float angle);
 
 protected:
@@ -26,6 +28,7 @@ private:
     bool m_isEngineUp = false;
     bool m_isModelOK = false;
     size_t m_nModelTriangles = 0;
+    bool m_isAnimOK = true;
     std::function<void(float)> m_setTurn;
 };
 

@@ -60,6 +60,9 @@ const char* usageText()
            "  --frames N        frames to draw before the picture is taken (default 1)\n"
            "  --turntable N     write N pictures around the model, numbered OUT_0001.png ...\n"
            "  --out FILE.png    output file (default vo-render.png)\n"
+           "  --anim N|NAME     play the glTF model's animation N (from 0) or the one so\n"
+           "                    named: looping over --frames (at 60 frames a second), or\n"
+           "                    spread over the --turntable pictures (first to last pose)\n"
            "  --strict          read MODEL.obj in the strict mode (triangles of v/t/n or\n"
            "                    v//n corners only); by default it is read in the full mode\n"
            "  --res DIR         resource folder with VoShader/ and samples/ (default: the\n"
@@ -78,7 +81,7 @@ bool parseOptions(int argc, char** argv, RenderOptions& opt, std::string& sErr)
         } else if (sArg == "--strict") {
             opt.isStrict = true;
         } else if (sName == "--size" || sName == "--frames" || sName == "--turntable" || sName == "--out" ||
-                   sName == "--res") {
+                   sName == "--res" || sName == "--anim") {
             if (!takeValue(argc, argv, i, sArg, sVal)) {
                 sErr = "option " + sName + " needs a value";
                 return false;
@@ -102,6 +105,8 @@ bool parseOptions(int argc, char** argv, RenderOptions& opt, std::string& sErr)
                 opt.sOut = sVal;
             else if (sName == "--res")
                 opt.sResDir = sVal;
+            else if (sName == "--anim")
+                opt.sAnim = sVal;
         } else if (!sArg.empty() && sArg[0] == '-') {
             sErr = "unknown option '" + sArg + "'";
             return false;
@@ -111,6 +116,11 @@ bool parseOptions(int argc, char** argv, RenderOptions& opt, std::string& sErr)
             sErr = "more than one model given ('" + opt.sModel + "', '" + sArg + "')";
             return false;
         }
+    }
+    const std::string sExt = ctl::s2lower(ctl::sFileExt(opt.sModel));
+    if (!opt.sAnim.empty() && sExt != "gltf" && sExt != "glb") {
+        sErr = "--anim needs a glTF model (.gltf or .glb)";
+        return false;
     }
     if (opt.sResDir.empty())
         opt.sResDir = VORENDER_DEFAULT_RES;

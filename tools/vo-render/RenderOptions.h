@@ -14,6 +14,7 @@ struct RenderOptions {
     std::string sOut = "vo-render.png";
     std::string sResDir;            // resource folder holding VoShader/ and samples/
     bool isStrict = false;          // OBJ files read in the strict mode (default: full)
+    std::string sAnim;              // glTF animation to play (index or name); empty: none
     bool isHelp = false;
 };
 

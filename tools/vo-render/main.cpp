@@ -3,7 +3,8 @@
 //
 // Exit codes: 0 done; 1 bad option; 2 model missing or unreadable; 3 model
 // failed to load; 4 output cannot be written; 5 no GL context or engine;
-// 6 the model has nothing to draw (no triangles).
+// 6 the model has nothing to draw (no triangles); 7 the model has no
+// animation of the --anim index or name.
 #include "FrameWriter.h"
 #include "RenderApp.h"
 #include "RenderOptions.h"
@@ -20,7 +21,8 @@ using namespace vorender;
 
 namespace {
 
-enum { K_exitOK = 0, K_exitUsage = 1, K_exitModel = 2, K_exitLoad = 3, K_exitOut = 4, K_exitGL = 5, K_exitEmpty = 6 };
+enum { K_exitOK = 0, K_exitUsage = 1, K_exitModel = 2, K_exitLoad = 3, K_exitOut = 4, K_exitGL = 5, K_exitEmpty = 6,
+       K_exitAnim = 7 };
 const float K_frameTime = 1.0f / 60.0f;
 // Frames before the first drawn one: the window's start-up, then the scenes'.
 const int K_warmUpFrames = 3;
@@ -103,6 +105,8 @@ int render(const RenderOptions& opt)
     }
     if (!opt.sModel.empty() && pWin->modelTriangles() == 0)
         return fail(K_exitEmpty, "model '" + opt.sModel + "' has nothing to draw (no triangles)");
+    if (!pWin->isAnimOK())
+        return fail(K_exitAnim, "model '" + opt.sModel + "' has no animation '" + opt.sAnim + "'");
     for (int i = 1; i < K_warmUpFrames + opt.frames - 1; i++)
         pWinMng->drawUpdate(K_frameTime);
 
