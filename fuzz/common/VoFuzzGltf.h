@@ -5,7 +5,11 @@
 
 #include "VoFuzzSupport.h"
 
+#include "Vo3d/gltf/VoGltfAnimSample.h"
+#include "Vo3d/gltf/VoGltfDeform.h"
 #include "Vo3d/gltf/VoGltfRead.h"
+
+#include <cmath>
 
 namespace vofuzz {
 
@@ -51,6 +55,44 @@ inline void checkGltfRead(const gltf::TGltfRead& r)
     }
 }
 
+// Every channel's sampler gives finite values at and past its ends.
+inline void checkGltfAnims(const gltf::TGltfRead& r)
+{
+    for (const gltf::TAnimRead& a : r.m_anims)
+        for (const gltf::TChannelRead& ch : a.m_channels) {
+            check(ch.m_sampler < a.m_samplers.size() && ch.m_node < r.m_nodes.size());
+            const gltf::TSamplerRead& s = a.m_samplers[ch.m_sampler];
+            std::vector<float> v(s.m_width + 4);
+            for (float t : {-1.0f, 0.0f, a.m_duration * 0.37f, a.m_duration, a.m_duration + 1.0f}) {
+                gltf::sampleAt(s, t, ch.m_path == gltf::TE_path::Rotation, v.data());
+                for (float x : v)
+                    check(std::isfinite(x));
+            }
+        }
+}
+
+// Each node's moving primitives moved as its player moves them (its skin's
+// joints as identities, every morph weight 1).
+inline void checkGltfDeform(const gltf::TGltfRead& r)
+{
+    for (const gltf::TNodeRead& n : r.m_nodes) {
+        if (n.m_mesh == gltf::K_none)
+            continue;
+        check(n.m_skin == gltf::K_none || n.m_skin < r.m_skins.size());
+        const std::vector<TMat4> joints(n.m_skin != gltf::K_none ? r.m_skins[n.m_skin].m_joints.size() : 0,
+                                        TMat4(1.0f));
+        for (const gltf::TPrimRead& p : r.m_meshes[n.m_mesh].m_prims) {
+            if (!p.m_deform.isMorphed() && !(p.m_deform.isSkinned() && n.m_skin != gltf::K_none))
+                continue;
+            gltf::CDeformer d(gltf::makeDeformSource(p.m_mesh, gltf::TDeformRead(p.m_deform)));
+            d.run(std::vector<float>(n.m_weights.size(), 1.0f), joints);
+            check(d.pos().size() == d.rest().m_pos.size() && d.norm().size() == d.pos().size());
+            for (uint32_t i : d.rest().m_idx)
+                check(i < d.pos().size());
+        }
+    }
+}
+
 // Any bytes as a glTF file lying in the data folder; a refusal names its
 // fault. Meshes are capped at 8 MiB and pictures at 4 MiB for the whole
 // file (each about a quarter of a second of work here): a few bytes of
@@ -64,8 +106,11 @@ inline void runGltf(const uint8_t* pData, size_t n)
     cfg.m_maxMeshBytes = 8u << 20;
     cfg.m_maxImageBytes = 4u << 20;
     if (gltf::readGltfBytes(std::vector<unsigned char>(pData, pData + n), VOFUZZ_DATA_DIR "input.gltf", cfg, r,
-                            fault))
+                            fault)) {
         checkGltfRead(r);
+        checkGltfAnims(r);
+        checkGltfDeform(r);
+    }
     else
         check(fault.isSet());
 }

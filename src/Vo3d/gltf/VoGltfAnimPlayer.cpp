@@ -122,7 +122,9 @@ void CAnimPlayer::worldMats()
 void CAnimPlayer::jointMats(const TDeformed& d)
 {
     const TSkinRead& skin = m_skins[d.m_skin];
-    const TMat4 toNode = glm::inverse(m_world[d.m_node]);
+    // A node scaled to nothing draws nothing however its mesh is placed.
+    const float det = glm::determinant(m_world[d.m_node]);
+    const TMat4 toNode = std::isfinite(det) && det != 0.0f ? glm::inverse(m_world[d.m_node]) : TMat4(1.0f);
     m_joints.resize(skin.m_joints.size());
     for (size_t k = 0; k < skin.m_joints.size(); k++)
         m_joints[k] = toNode * m_world[skin.m_joints[k]] * skin.m_ibms[k];
