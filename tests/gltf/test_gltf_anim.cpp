@@ -45,6 +45,7 @@ protected:
     {
         m_shot.release();
         m_pGltf.reset();
+        VoEng::getInstance()->m_cfg.m_isAutoRestore = false;
         votest::GLTest::TearDown();
     }
 
@@ -130,4 +131,21 @@ TEST_F(GltfAnim, MorphWeightRaisesTheSquare)
     ASSERT_NE(pAdp, nullptr);
     EXPECT_EQ(pAdp->getVertNum(), 6u);
     EXPECT_EQ(pAdp->getBatchNum(), 1u);
+}
+
+TEST_F(GltfAnim, MovingMeshComesBackAfterAContextLoss)
+{
+    // Restored objects (the engine keeps what it needs): the bent arm is
+    // bent again in the new context, and the pose can still change there.
+    VoEng::getInstance()->m_cfg.m_isAutoRestore = true;
+    render(votest::bentArmFile(false), "arm_lost", [](VoGltf& g) { g.setAnimTime(0, 1.0f); });
+    ASSERT_TRUE(isRed(-0.6f, 0.0f));
+    ASSERT_TRUE(m_shot.drawAfterLoss());
+    EXPECT_TRUE(isRed(-0.6f, 0.0f));
+    EXPECT_FALSE(isRed(0.0f, 0.6f));
+    m_pGltf->setAnimTime(0, 0.0f);
+    votest::runFrames(1);
+    ASSERT_TRUE(m_shot.drawAfterLoss());
+    EXPECT_TRUE(isRed(0.0f, 0.6f));
+    EXPECT_FALSE(isRed(-0.6f, 0.0f));
 }

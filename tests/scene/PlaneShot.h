@@ -37,7 +37,11 @@ public:
     {
         release();
         m_pApp.reset(new TestApp(m_sResDir));
+        // Built on the window's first start only: after a new surface the
+        // engine brings the scene back (drawAfterLoss).
         auto win = Vo3d::makeSp<BuilderWindow>([&](BuilderWindow& w) {
+            if (w.m_initCount != 1)
+                return;
             auto scn = Vo3d::makeSp<Vo3d::VoScene>();
             fill(*scn);
             w.addScene(scn);
@@ -46,8 +50,19 @@ public:
         m_pApp->addWindow(win);
         startSurface(Vo3d::TSize((float)m_w, (float)m_h));
         runFrames(3);
-        m_px.assign((size_t)m_w * (size_t)m_h * 4, 0);
-        glReadPixels(0, 0, m_w, m_h, GL_RGBA, GL_UNSIGNED_BYTE, m_px.data());
+        readPixels();
+    }
+    // After draw: the GL context goes for good, a new one is made current,
+    // the host reports the new surface and frames are drawn again; the
+    // pixels are those of the new context. False when no context was had.
+    bool drawAfterLoss()
+    {
+        if (!GLEnv::renew())
+            return false;
+        startSurface(Vo3d::TSize((float)m_w, (float)m_h));
+        runFrames(3);
+        readPixels();
+        return true;
     }
     void release()
     {
@@ -76,6 +91,12 @@ public:
     float depth() const { return m_depth; }
 
 private:
+    void readPixels()
+    {
+        m_px.assign((size_t)m_w * (size_t)m_h * 4, 0);
+        glReadPixels(0, 0, m_w, m_h, GL_RGBA, GL_UNSIGNED_BYTE, m_px.data());
+    }
+
     std::string m_sResDir;
     int m_w, m_h;
     Vo3d::TColor m_bk;

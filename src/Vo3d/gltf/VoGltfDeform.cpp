@@ -94,12 +94,12 @@ void CDeformer::morph(const std::vector<float>& weights)
         if (w == 0.0f)
             continue;
         const std::vector<TVec3>& dPos = src.m_deform.m_dPos[t];
-        const std::vector<TVec3>& dNorm = src.m_deform.m_dNorm[t];
+        const bool hasNorm = t < src.m_deform.m_dNorm.size() && !src.m_deform.m_dNorm[t].empty();
         for (size_t i = 0; i < n; i++) {
             const size_t s = src.m_src.empty() ? i : src.m_src[i];
             m_pos[i] += w * dPos[s];
-            if (!dNorm.empty())
-                m_norm[i] += w * dNorm[s];
+            if (hasNorm)
+                m_norm[i] += w * src.m_deform.m_dNorm[t][s];
         }
     }
 }
