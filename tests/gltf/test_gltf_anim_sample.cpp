@@ -71,3 +71,22 @@ TEST(GltfAnimSample, RotationsTakeTheShorterWayAndStayUnit)
     sampleAt(c, 0.5f, true, q);
     EXPECT_NEAR(std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]), 1.0f, 1e-5f);
 }
+
+TEST(GltfAnimSample, ValuesStayFiniteNearTheEndsOfTheFloatRange)
+{
+    // A spline whose tangents times the key interval pass the float range
+    // holds the earlier key; a blend of two huge keys does not overflow; a
+    // quaternion of huge components is still made unit.
+    const float big = 3e38f;
+    const TSamplerRead cub = sampler(TE_interp::Cubic, 1, {0, 10}, {0, 5, big, big, 7, 0});
+    EXPECT_FLOAT_EQ(at1(cub, 5.0f), 5.0f);
+    const TSamplerRead lin = sampler(TE_interp::Linear, 1, {0, 1}, {big, big});
+    EXPECT_FLOAT_EQ(at1(lin, 0.5f), big);
+    const TSamplerRead rot = sampler(TE_interp::Linear, 4, {0, 1}, {big, big, 0, 0, big, big, 0, 0});
+    float q[4];
+    for (float t : {0.0f, 0.5f}) {
+        sampleAt(rot, t, true, q);
+        EXPECT_NEAR(q[0], 0.70710678f, 1e-5f) << t;
+        EXPECT_NEAR(q[1], 0.70710678f, 1e-5f) << t;
+    }
+}

@@ -11,10 +11,17 @@ namespace {
 
 TQuat quatAt(const float* p) { return TQuat(p[3], p[0], p[1], p[2]); }
 
+// q made unit (scaled down first, so that huge components do not
+// overflow the length); no direction at all gives the identity.
+TQuat unitQuat(const TQuat& q)
+{
+    const float m = std::max(std::max(std::fabs(q.x), std::fabs(q.y)), std::max(std::fabs(q.z), std::fabs(q.w)));
+    return m > 0.0f && std::isfinite(m) ? glm::normalize(q / m) : TQuat(1.0f, 0.0f, 0.0f, 0.0f);
+}
+
 void putQuat(const TQuat& q, float* out)
 {
-    const float len = glm::length(q);
-    const TQuat u = len > 0.0f ? q / len : TQuat(1.0f, 0.0f, 0.0f, 0.0f);
+    const TQuat u = unitQuat(q);
     out[0] = u.x;
     out[1] = u.y;
     out[2] = u.z;
@@ -85,12 +92,21 @@ void sampleAt(const TSamplerRead& s, float t, bool isRotation, float* out)
         if (isRotation)
             putQuat(quatAt(out), out);
     } else if (isRotation) {
-        putQuat(slerpShortest(quatAt(valueOf(s, k)), quatAt(valueOf(s, k + 1)), u), out);
+        putQuat(slerpShortest(unitQuat(quatAt(valueOf(s, k))), unitQuat(quatAt(valueOf(s, k + 1))), u), out);
     } else {
         const float* a = valueOf(s, k);
         const float* b = valueOf(s, k + 1);
         for (size_t i = 0; i < w; i++)
-            out[i] = a[i] + (b[i] - a[i]) * u;
+            out[i] = a[i] * (1.0f - u) + b[i] * u;
+    }
+    // Keys near the ends of the float range (or huge tangents) can blend
+    // past it: such a value holds the earlier key instead.
+    if (!std::all_of(out, out + w, [](float x) { return std::isfinite(x); })) {
+        const float* p0 = valueOf(s, k);
+        if (isRotation)
+            putQuat(quatAt(p0), out);
+        else
+            std::copy(p0, p0 + w, out);
     }
 }
 

@@ -3,7 +3,9 @@
 // on a cubic Hermite spline (CUBICSPLINE, tangents scaled by the key
 // interval). Before the first key the first value holds, after the last
 // the last; a time equal to a key gives that key's value exactly.
-// Rotations come out as unit quaternions.
+// Rotations come out as unit quaternions. Values stay finite: a blend of
+// keys near the ends of the float range that would leave it holds the
+// earlier key's value.
 #pragma once
 
 #include "VoGltfAnimRead.h"
