@@ -4,6 +4,8 @@
 #include "Vo3d/read/VoModelLoaderText.h"
 #include "Vo3d/read/VoNumScan.h"
 
+#include "TestRounds.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -191,7 +193,7 @@ TEST(NumScan, RandomTextsAsStreamExtraction)
     std::mt19937 rng(20240611);
     const string floatAlpha = "0123456789.eE+-xinfa \v\f,0000111";
     const string sizeAlpha = "0123456789+-. \vx99999";
-    for (int i = 0; i < 60000; i++) {
+    for (int i = 0; i < votest::rounds(60000, 6000); i++) {
         expectSameFloat(randomString(rng, floatAlpha, 14));
         expectSameSize(randomString(rng, sizeAlpha, 24));
         if (HasFailure())
@@ -203,7 +205,7 @@ TEST(NumScan, RandomFloatsAsStreamExtraction)
 {
     std::mt19937 rng(77);
     const char* const fmts[] = {"%.9g", "%.6f", "%.3e", "%.12e", "%a", "%.0f", "%.1g", "%.17g"};
-    for (int i = 0; i < 20000; i++) {
+    for (int i = 0; i < votest::rounds(20000, 2000); i++) {
         const float v = randomFiniteFloat(rng);
         for (const char* f : fmts)
             expectSameFloat(fmt(f, v));
@@ -226,7 +228,7 @@ TEST(NumScan, RandomSizesAsStreamExtraction)
     std::mt19937_64 rng(99);
     const char* const signs[] = {"", "+", "-"};
     const char* const pads[] = {"", "0", "000000000000000000000000"};
-    for (int i = 0; i < 20000; i++) {
+    for (int i = 0; i < votest::rounds(20000, 2000); i++) {
         const uint64_t big = rng();
         const uint64_t nearMax = UINT64_MAX - (rng() % 2000);
         for (uint64_t v : {big, nearMax, big >> (rng() % 64)}) {
@@ -384,7 +386,7 @@ TEST(NumScan, RandomArgumentListsAsVectorReaders)
                                   "123456789.25", "0.30000000000000004", "16777217", "1.5/2"};
     const char* const seps[] = {" ", "\t", "  ", "\r", " \t"};
     std::uniform_int_distribution<int> nPieces(0, 6), pickPiece(0, 25), pickSep(0, 4);
-    for (int i = 0; i < 20000; i++) {
+    for (int i = 0; i < votest::rounds(20000, 2000); i++) {
         string s;
         for (int n = nPieces(rng); n > 0; n--)
             s += string(seps[pickSep(rng)]) + pieces[pickPiece(rng)];
