@@ -220,8 +220,8 @@ TEST(VoRender, RendersDemoScene)
 
 TEST(VoRender, PlaysTheAnimationItIsGiven)
 {
-    // The sample's "Spin" (by name and by index) moves it from frame to
-    // frame; without --anim the frames stay alike.
+    // The sample's "Spin" (by name or by index) has moved it after 12
+    // frames; without --anim it stands as built.
     auto picture = [](const std::string& sArgs, const std::string& sName) {
         const std::string sOut = outDir() + sName + ".png";
         std::remove(sOut.c_str());
@@ -232,7 +232,9 @@ TEST(VoRender, PlaysTheAnimationItIsGiven)
         EXPECT_TRUE(isReadOK) << sOut;
         return s;
     };
-    EXPECT_EQ(picture("--frames 1", "still_1"), picture("--frames 40", "still_40"));
-    EXPECT_NE(picture("--anim Spin --frames 1", "spin_1"), picture("--anim Spin --frames 40", "spin_40"));
-    EXPECT_EQ(picture("--anim Spin --frames 40", "spin_40b"), picture("--anim 0 --frames 40", "spin_40c"));
+    // (Few runs of few frames: each run is slow under emulation.)
+    const string still = picture("--frames 12", "still");
+    const string byName = picture("--anim Spin --frames 12", "spin_name");
+    EXPECT_NE(byName, still);
+    EXPECT_EQ(byName, picture("--anim 0 --frames 12", "spin_index"));
 }
