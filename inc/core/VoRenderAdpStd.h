@@ -228,6 +228,8 @@ public:
     static void setIdx32Allowed(bool isAllowed);
     // Whether the current context offers GL_OES_element_index_uint.
     static bool hasIdx32Ext();
+    // Whether meshes may use 32-bit indices: offered and allowed.
+    static bool canIdx32();
     // Points the program's attributes (those it has) into the bound array
     // buffer of TVertTN records.
     static void setVertAttribs(const TShaderData::TAttrLoc& loc);
@@ -261,7 +263,7 @@ protected:
 // The standard mesh adapter for moving vertices (skinned and morphed
 // meshes): one TVertTN record per vertex in a GL_DYNAMIC_DRAW buffer and
 // the triangles' indices. Meshes of up to 65,535 vertices, or any size
-// with GL_OES_element_index_uint, are one batch whose records are the
+// with 32-bit indices (CMeshAdpStd::canIdx32), are one batch whose records are the
 // vertices in order; larger meshes without it are cut into batches of at
 // most 65,535 vertices each (a vertex shared across a cut is in both), and
 // setVerts gathers each batch's records.

@@ -47,7 +47,7 @@ CDynMeshAdpStd::CDynMeshAdpStd(const TDynMeshData& rData, const Sp<const TShader
         cutBatches(idx, n <= K_maxBatchVerts); // no driver to ask
         return;
     }
-    cutBatches(idx, n <= K_maxBatchVerts || CMeshAdpStd::hasIdx32Ext());
+    cutBatches(idx, n <= K_maxBatchVerts || CMeshAdpStd::canIdx32());
     sendToGL();
 }
 

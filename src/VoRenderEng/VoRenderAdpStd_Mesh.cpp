@@ -105,6 +105,8 @@ bool CMeshAdpStd::packMesh(const TMeshData& rMeshData, bool canIdx32, TPacked& o
 
 void CMeshAdpStd::setIdx32Allowed(bool isAllowed) { l_isIdx32Allowed = isAllowed; }
 
+bool CMeshAdpStd::canIdx32() { return l_isIdx32Allowed.load() && hasIdx32Ext(); }
+
 bool CMeshAdpStd::hasIdx32Ext()
 {
     return hasToken((const char*)glGetString(GL_EXTENSIONS), "GL_OES_element_index_uint");
@@ -118,7 +120,7 @@ CMeshAdpStd::CMeshAdpStd(const TMeshData& rMeshData, const Sp<const TShaderData>
         return;
     }
     // Only meshes beyond the 16-bit range need to know about the extension.
-    const bool canIdx32 = rMeshData.m_faces.size() > K_maxTrian16 && l_isIdx32Allowed.load() && hasIdx32Ext();
+    const bool canIdx32 = rMeshData.m_faces.size() > K_maxTrian16 && CMeshAdpStd::canIdx32();
     TPacked packed;
     if (!packMesh(rMeshData, canIdx32, packed)) {
         m_errMsg = "out of memory packing mesh '" + m_sName + "'";

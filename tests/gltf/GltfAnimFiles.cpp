@@ -97,20 +97,16 @@ CGltfWriter bentArmFile(bool isSmallJoints)
     return w;
 }
 
-CGltfWriter risingSquareFile()
+namespace {
+
+// The file of one morphed primitive under node n, animated by "rise".
+CGltfWriter risingFile(CGltfWriter& w, TPrimitive p, TNode n)
 {
-    CGltfWriter w;
-    TPrimitive p;
-    p.m_attributes["POSITION"] = w.addFloats({-0.5f, -0.5f, 0, 0.5f, -0.5f, 0, 0.5f, 0.5f, 0, -0.5f, 0.5f, 0}, EType::Vec3);
-    p.m_indices = w.addIndices({0, 1, 2, 0, 2, 3}, EComp::U8);
     p.m_material = redMaterial(w);
-    p.m_targets.push_back({{"POSITION", w.addFloats({0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0}, EType::Vec3)}});
     TMesh mesh;
-    mesh.m_sName = "square";
+    mesh.m_sName = n.m_sName;
     mesh.m_prims = {p};
     mesh.m_weights = {0.0f};
-    TNode n;
-    n.m_sName = "square";
     n.m_mesh = w.addMesh(mesh);
     const int node = w.addNode(n);
     w.setDefaultScene(w.addScene("s", {node}));
@@ -120,6 +116,39 @@ CGltfWriter risingSquareFile()
     a.m_channels.push_back(TAnimChannel{0, node, EAnimPath::Weights});
     w.addAnimation(a);
     return w;
+}
+
+} // namespace
+
+CGltfWriter risingSquareFile()
+{
+    CGltfWriter w;
+    TPrimitive p;
+    p.m_attributes["POSITION"] = w.addFloats({-0.5f, -0.5f, 0, 0.5f, -0.5f, 0, 0.5f, 0.5f, 0, -0.5f, 0.5f, 0}, EType::Vec3);
+    p.m_indices = w.addIndices({0, 1, 2, 0, 2, 3}, EComp::U8);
+    p.m_targets.push_back({{"POSITION", w.addFloats({0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0}, EType::Vec3)}});
+    TNode n;
+    n.m_sName = "square";
+    return risingFile(w, p, n);
+}
+
+CGltfWriter risingGridFile(int cells)
+{
+    CGltfWriter w;
+    const TShape g = gridShape(1.0f, 1.0f, cells, cells);
+    TPrimitive p;
+    p.m_attributes["POSITION"] = w.addFloats(g.m_pos, EType::Vec3);
+    p.m_attributes["NORMAL"] = w.addFloats(g.m_norm, EType::Vec3);
+    p.m_indices = w.addIndices(g.m_idx, EComp::U32);
+    // The quarter turn about x takes the mesh's -z to the world's +y.
+    vector<float> d;
+    for (size_t v = 0; v < g.vertCount(); v++)
+        d.insert(d.end(), {0, 0, -1});
+    p.m_targets.push_back({{"POSITION", w.addFloats(d, EType::Vec3)}});
+    TNode n;
+    n.m_sName = "grid";
+    n.m_r = {0.70710678f, 0, 0, 0.70710678f};
+    return risingFile(w, p, n);
 }
 
 } // namespace votest

@@ -26,4 +26,10 @@ voasset::CGltfWriter bentArmFile(bool isSmallJoints);
 // t = 0 to 1 at t = 1.
 voasset::CGltfWriter risingSquareFile();
 
+// A square grid from (-0.5, -0.5) to (0.5, 0.5) of cells x cells quads
+// (U32 indices), facing +z through its node's quarter turn about x, with
+// one morph target moving it by (0, 1, 0) in the world; animation "rise"
+// as risingSquareFile's.
+voasset::CGltfWriter risingGridFile(int cells);
+
 } // namespace votest

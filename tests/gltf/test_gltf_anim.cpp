@@ -7,6 +7,7 @@
 #include "GltfTestFiles.h"
 #include "LogCapture.h"
 #include "PlaneShot.h"
+#include "VoMeshShapes.h"
 
 #include <core/VoRenderAdpStd.h>
 
@@ -148,4 +149,34 @@ TEST_F(GltfAnim, MovingMeshComesBackAfterAContextLoss)
     ASSERT_TRUE(m_shot.drawAfterLoss());
     EXPECT_TRUE(isRed(0.0f, 0.6f));
     EXPECT_FALSE(isRed(-0.6f, 0.0f));
+}
+
+TEST_F(GltfAnim, LargeMovingMeshesAreCutIntoBatchesWithout32BitIndices)
+{
+    // 261 x 261 vertices: past the 16-bit range. Without 32-bit indices the
+    // mesh is cut into batches, each vertex gathered into the batches that
+    // use it; the corners and the picture are those of one whole mesh.
+    const int cells = 260;
+    for (bool isIdx32 : {true, false}) {
+        SCOPED_TRACE(isIdx32 ? "32-bit indices" : "16-bit batches");
+        CMeshAdpStd::setIdx32Allowed(isIdx32);
+        render(votest::risingGridFile(cells), "grid", [](VoGltf& g) { g.setAnimTime(0, 0.5f); });
+        CMeshAdpStd::setIdx32Allowed(true);
+        EXPECT_FALSE(isRed(0.0f, -0.4f));
+        EXPECT_TRUE(isRed(0.0f, 0.8f));
+        EXPECT_TRUE(isRed(-0.45f, 0.05f));
+        const auto* pAdp = dynamic_cast<const CDynMeshAdpStd*>(
+            m_pGltf->getRoot()->getChildObjs()[0]->getModel()->getChildModels()[0]->getMesh()->m_renderAdp.get());
+        ASSERT_NE(pAdp, nullptr);
+        EXPECT_EQ(pAdp->getBatchNum() > 1, !isIdx32 || !CMeshAdpStd::hasIdx32Ext());
+        const voasset::TShape grid = voasset::gridShape(1.0f, 1.0f, cells, cells);
+        const std::vector<TVec3> corners = pAdp->getCorners();
+        ASSERT_EQ(corners.size(), grid.m_idx.size());
+        for (size_t c = 0; c < corners.size(); c += 997) {
+            const float* p = &grid.m_pos[3 * grid.m_idx[c]];
+            EXPECT_NEAR(corners[c].x, p[0], 1e-5f);
+            EXPECT_NEAR(corners[c].y, p[1], 1e-5f);
+            EXPECT_NEAR(corners[c].z, p[2] - 0.5f, 1e-5f);
+        }
+    }
 }
