@@ -32,6 +32,7 @@
 #define STBI_ONLY_JPEG
 #include <stb/stb_image.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -108,6 +109,15 @@ bool prepareFiles()
             return false;
     }
     return true;
+}
+
+// Page faults of the whole process so far: each picture-sized block a load
+// touches for the first time costs its pages' faults, which on some virtual
+// machines cost more than filling them and do not overlap across threads.
+long pageFaults()
+{
+    struct rusage ru;
+    return ::getrusage(RUSAGE_SELF, &ru) == 0 ? ru.ru_minflt + ru.ru_majflt : 0;
 }
 
 double now()
@@ -258,9 +268,13 @@ int main(int argc, char** argv)
     static CQuietLog s_log;
     ctl::LogHandler::setCurHandler(&s_log);
     int nRounds = 5;
-    for (int i = 1; i < argc; i++)
+    std::string sOnly; // --vo_kind=NAME: that kind alone (for profiling)
+    for (int i = 1; i < argc; i++) {
         if (std::strncmp(argv[i], "--vo_rounds=", 12) == 0)
             nRounds = std::max(1, std::atoi(argv[i] + 12));
+        if (std::strncmp(argv[i], "--vo_kind=", 10) == 0)
+            sOnly = argv[i] + 10;
+    }
     if (!prepareFiles()) {
         std::fprintf(stderr, "bench_modelfile: cannot write the model files in %s\n", K_sDir.c_str());
         return 1;
@@ -275,15 +289,29 @@ int main(int argc, char** argv)
                            {"read_build_2T", readBuildKind<2>},
                            {"peer", peerKind}};
     const size_t nK = sizeof(kinds) / sizeof(kinds[0]);
+    if (!sOnly.empty()) {
+        for (const TKind& k : kinds)
+            if (sOnly == k.m_sName)
+                for (int r = 0; r < nRounds; r++) {
+                    const TTimes t = k.m_run();
+                    std::printf("%s: %.1f ms wall, %.1f ms GL thread%s\n", k.m_sName, t.m_wall * 1e3, t.m_gl * 1e3,
+                                t.m_isOK ? "" : " (load failed)");
+                }
+        VoEng::getInstance()->releaseEng();
+        voHostDestroy(pHost);
+        return 0;
+    }
     for (const TKind& k : kinds) // warm-up: files in the page cache
         k.m_run();
     const std::string sLoadBefore = loadAvg();
-    std::vector<std::vector<double>> wall(nK), gl(nK), ratio(nK);
+    std::vector<std::vector<double>> wall(nK), gl(nK), ratio(nK), faults(nK);
     for (int r = 0; r < nRounds; r++) {
         std::vector<TTimes> t(nK);
         for (size_t j = 0; j < nK; j++) {
             const size_t k = (j + (size_t)r) % nK;
+            const long nF0 = pageFaults();
             t[k] = kinds[k].m_run();
+            faults[k].push_back((double)(pageFaults() - nF0));
             if (!t[k].m_isOK)
                 std::printf("%s: load failed\n", kinds[k].m_sName);
         }
@@ -295,11 +323,12 @@ int main(int argc, char** argv)
     }
     std::printf("textured model: %s (%d textures of %dx%d, PNG and JPEG), %d rounds (load average before: %s, after: %s)\n",
                 K_sObj.c_str(), K_texNum, K_texSide, K_texSide, nRounds, sLoadBefore.c_str(), loadAvg().c_str());
-    std::printf("%-15s %10s %14s %10s %10s\n", "kind", "wall ms", "GL thread ms", "GL share", "x peer");
+    std::printf("%-15s %10s %14s %10s %10s %12s\n", "kind", "wall ms", "GL thread ms", "GL share", "x peer",
+                "page faults");
     for (size_t k = 0; k < nK; k++) {
         const double w = median(wall[k]), g = median(gl[k]);
-        std::printf("%-15s %10.1f %14.1f %9.0f%% %10.2f\n", kinds[k].m_sName, w * 1e3, g * 1e3, 100.0 * g / w,
-                    median(ratio[k]));
+        std::printf("%-15s %10.1f %14.1f %9.0f%% %10.2f %12.0f\n", kinds[k].m_sName, w * 1e3, g * 1e3, 100.0 * g / w,
+                    median(ratio[k]), median(faults[k]));
     }
     std::printf("(medians over the rounds; x peer: the peer's wall time / the kind's, same round. GL thread: the\n"
                 " part that must run on the GL thread (build and uploads); read runs on a worker meanwhile.)\n");
