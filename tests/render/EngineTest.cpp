@@ -2,6 +2,7 @@
 // and the release of every GL object over many start/release cycles.
 #include "GLRecorder.h"
 #include "RenderTestUtil.h"
+#include "TestRounds.h"
 
 #include <cmath>
 #include <limits>
@@ -276,7 +277,10 @@ TEST_F(EngineCore, CyclesDeleteEveryGLObject)
     const TMeshData big = rtest::makeGrid(110); // 24,200 triangles: beyond 16-bit indices
     votest::LogCapture quiet;
     GLRecording rec;
-    for (int cycle = 0; cycle < 25; cycle++) {
+    // Every mix of 16/32-bit indices, restart and release order comes round
+    // within ten cycles.
+    const int nCycles = votest::rounds(25, 10);
+    for (int cycle = 0; cycle < nCycles; cycle++) {
         CMeshAdpStd::setIdx32Allowed(cycle % 2 == 0);
         ASSERT_TRUE(eng->initEng(shaderDir()));
         if (cycle % 5 == 4) {
@@ -303,8 +307,8 @@ TEST_F(EngineCore, CyclesDeleteEveryGLObject)
     }
     rec.stop();
     CMeshAdpStd::setIdx32Allowed(true);
-    EXPECT_GE(rec.count("glCreateProgram"), 30u);
-    EXPECT_GE(rec.count("glGenTextures"), 50u);
+    EXPECT_GE(rec.count("glCreateProgram"), (size_t)(nCycles + nCycles / 5));
+    EXPECT_GE(rec.count("glGenTextures"), (size_t)(2 * nCycles));
     EXPECT_EQ(votest::undeletedObjects(rec.calls()), std::vector<std::string>{});
 }
 

@@ -1,5 +1,6 @@
 // Rounds of long test loops. Cross builds run their tests under qemu-user
-// (VOENG_TEST_EMULATED=1), where every step costs tens of times more; loops
+// (VOENG_TEST_EMULATED=1), and sanitizer builds instrument every memory
+// access: in both every step costs ten to a hundred times more, so loops
 // whose later rounds repeat what the first ones checked run fewer there.
 #pragma once
 
@@ -13,7 +14,25 @@ inline bool isEmulated()
     return p && p[0] == '1';
 }
 
-// native rounds on the build machine, emulated ones under qemu-user.
-inline int rounds(int native, int emulated) { return isEmulated() ? emulated : native; }
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VOTEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VOTEST_SANITIZED 1
+#endif
+#endif
+
+// True in the builds where a step costs far more than natively.
+inline bool isSlowBuild()
+{
+#ifdef VOTEST_SANITIZED
+    return true;
+#else
+    return isEmulated();
+#endif
+}
+
+// native rounds on the build machine, reduced ones in slow builds.
+inline int rounds(int native, int reduced) { return isSlowBuild() ? reduced : native; }
 
 } // namespace votest
