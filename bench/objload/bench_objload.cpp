@@ -15,6 +15,8 @@
 //     upload of every buffer (glFinish) and the release of the model;
 //   - VoEng_loadFile_GL_2T: the same with the engine's two-thread reading
 //     switched on (VoEng::TCfg::m_isLoadThreaded);
+//   - VoEng_full_GL, VoEng_full_GL_2T: the same two in the full mode
+//     (VoModel::TObjMode::Full, what vo-render and third-party files use);
 //   - tinyobj_LoadObj: tinyobjloader's classic LoadObj, triangulation on.
 // First as Google benchmarks (median of 15 repetitions, interleaved in
 // random order), then as rounds (--vo_rounds, default 9): every round loads
@@ -34,7 +36,7 @@
 // loads of one program do.
 //
 // --vo_profile=KIND[:N] only runs N (default 10) loads of one kind (parse,
-// gl, gl2t, tiny), for a profiler.
+// gl, gl2t, full, full2t, tiny), for a profiler.
 #include "BenchObjFile.h"
 #include "BenchStats.h"
 #include "Vo3d/read/VoModelLoader.h"
@@ -166,13 +168,13 @@ void stopEngine()
 }
 
 // As a user waits for it: load, every buffer on the device, model released.
-template <bool IS_THREADED> size_t loadOursGL()
+template <bool IS_THREADED, VoModel::TObjMode MODE = VoModel::TObjMode::Strict> size_t loadOursGL()
 {
     VoEng::getInstance()->m_cfg.m_isLoadThreaded = IS_THREADED;
     size_t n = 0;
     {
         VoModel m;
-        const bool isOK = m.loadFile(K_sObj);
+        const bool isOK = m.loadFile(K_sObj, MODE);
         glFinish();
         n = isOK ? m.getChildModels().size() : 0;
     }
@@ -264,6 +266,8 @@ std::vector<TKind> allKinds(bool hasGL)
     if (hasGL) {
         kinds.push_back({"VoEng_loadFile_GL", loadOursGL<false>});
         kinds.push_back({"VoEng_loadFile_GL_2T", loadOursGL<true>});
+        kinds.push_back({"VoEng_full_GL", loadOursGL<false, VoModel::TObjMode::Full>});
+        kinds.push_back({"VoEng_full_GL_2T", loadOursGL<true, VoModel::TObjMode::Full>});
     }
 #else
     (void)hasGL;
@@ -303,6 +307,8 @@ void registerAll(bool hasGL)
     if (hasGL) {
         cfg(benchmark::RegisterBenchmark("VoEng_loadFile_GL", BM_load<loadOursGL<false>>));
         cfg(benchmark::RegisterBenchmark("VoEng_loadFile_GL_2T", BM_load<loadOursGL<true>>));
+        cfg(benchmark::RegisterBenchmark("VoEng_full_GL", BM_load<loadOursGL<false, VoModel::TObjMode::Full>>));
+        cfg(benchmark::RegisterBenchmark("VoEng_full_GL_2T", BM_load<loadOursGL<true, VoModel::TObjMode::Full>>));
     }
 #else
     (void)hasGL;
@@ -338,6 +344,8 @@ int runProfile(const std::string& sArg, bool hasGL)
     const std::map<std::string, std::string> names = {{"parse", "VoEng_load"},
                                                       {"gl", "VoEng_loadFile_GL"},
                                                       {"gl2t", "VoEng_loadFile_GL_2T"},
+                                                      {"full", "VoEng_full_GL"},
+                                                      {"full2t", "VoEng_full_GL_2T"},
                                                       {"tiny", "tinyobj_LoadObj"}};
     auto it = names.find(sKind);
     for (const TKind& k : allKinds(hasGL)) {
