@@ -3,19 +3,26 @@
 // the same projection, lights, fog, materials and geometry.
 //
 // Two grids of 30 x 30 cubes: one model shared by every object, and 900
-// distinct models (own buffers, own material colour). Each benchmark
-// iteration draws one engine frame (window cycle: frame start, clear, scene
-// update and draw) in context A and one minimal frame in context B; per frame
-// it takes the calling thread's CPU time (CLOCK_THREAD_CPUTIME_ID, without
-// glFinish) and the wall time including glFinish. Reported: medians of both,
-// their ratios, GL calls per frame (recorded once), and the read-back
-// comparison of the two pictures (pixels differing by more than 1 in a
-// channel, and the largest difference).
+// distinct models (own buffers, own material colour). The two loops run in
+// interleaved rounds (--vo_rounds, default 9, of --vo_frames frames each,
+// default 300; the loop going first alternates): a round draws its frames
+// in one context, engine frames (window cycle: frame start, clear, scene
+// update and draw) in context A, minimal frames in context B, and takes per
+// frame the calling thread's CPU time (CLOCK_THREAD_CPUTIME_ID, without
+// glFinish) and the wall time including glFinish. Reported per grid: the
+// medians over the rounds of both loops' mean CPU time per frame, the
+// median of the per-round ratios with their spread (lowest .. highest), the
+// engine's own cost per object (engine minus minimal loop, same round,
+// divided by the 900 objects), the wall times, GL calls per frame (recorded
+// once), and the read-back comparison of the two pictures (pixels differing
+// by more than 1 in a channel, and the largest difference). The load
+// average is printed before and after.
 //
-//   EGL_PLATFORM=surfaceless build/<dir>/bench/frame/bench_frame_vs_gl
+//   EGL_PLATFORM=surfaceless build/<dir>/bench/frame/bench_frame_vs_gl [--vo_rounds=N] [--vo_frames=N]
 //
 // The GL call recorder is linked in (to count calls); while it does not
 // record it only forwards, at the same cost for both streams.
+#include "BenchStats.h"
 #include "GLRecorder.h"
 #include "SceneHarness.h"
 
@@ -32,6 +39,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <functional>
@@ -64,12 +72,29 @@ double wallUs()
     return (double)duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count() / 1e3;
 }
 
-double median(std::vector<double> v)
+using vobench::loadAvg;
+using vobench::median;
+
+int l_nRounds = 9;
+int l_nFrames = 300;
+
+// One round of one loop: mean CPU and wall time per frame, in microseconds.
+struct TRound {
+    double m_cpu = 0, m_wall = 0;
+};
+
+TRound runRound(VoHostEGL* host, const std::function<void()>& frame)
 {
-    if (v.empty())
-        return 0.0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    voHostMakeCurrent(host);
+    double cpu = 0, wall = 0;
+    for (int i = 0; i < l_nFrames; i++) {
+        const double w0 = wallUs(), c0 = threadCpuUs();
+        frame();
+        cpu += threadCpuUs() - c0;
+        glFinish();
+        wall += wallUs() - w0;
+    }
+    return TRound{cpu / l_nFrames, wall / l_nFrames};
 }
 
 // The grid: K_n x K_n turned cubes, one shared model or one model each.
@@ -364,38 +389,53 @@ void runSideBySide(benchmark::State& st, bool isShared)
         if (!isMinOk || !VoEng::getInstance()->isEnabled())
             st.SkipWithError("set-up failed (shader folder?)");
 
-        std::vector<double> cpuEng, cpuMin, wallEng, wallMin;
+        std::vector<double> cpuEng, cpuMin, wallEng, wallMin, ratio, perObj;
+        const std::string sLoad0 = loadAvg();
         for (auto _ : st) {
-            voHostMakeCurrent(hostEng);
-            double w0 = wallUs(), c0 = threadCpuUs();
-            engFrame();
-            cpuEng.push_back(threadCpuUs() - c0);
-            glFinish();
-            wallEng.push_back(wallUs() - w0);
-
-            voHostMakeCurrent(hostMin);
-            w0 = wallUs();
-            c0 = threadCpuUs();
-            mini.frame();
-            cpuMin.push_back(threadCpuUs() - c0);
-            glFinish();
-            wallMin.push_back(wallUs() - w0);
+            for (int r = 0; r < l_nRounds; r++) {
+                TRound e, m;
+                if (r % 2 == 0) {
+                    e = runRound(hostEng, engFrame);
+                    m = runRound(hostMin, [&] { mini.frame(); });
+                } else {
+                    m = runRound(hostMin, [&] { mini.frame(); });
+                    e = runRound(hostEng, engFrame);
+                }
+                cpuEng.push_back(e.m_cpu);
+                cpuMin.push_back(m.m_cpu);
+                wallEng.push_back(e.m_wall);
+                wallMin.push_back(m.m_wall);
+                ratio.push_back(m.m_cpu > 0 ? e.m_cpu / m.m_cpu : 0.0);
+                perObj.push_back((e.m_cpu - m.m_cpu) / (K_n * K_n));
+            }
         }
         mini.release();
         voHostMakeCurrent(hostEng);
         VoWinMng::getInstance()->releaseWindows();
 
         const double ce = median(cpuEng), cm = median(cpuMin), we = median(wallEng), wm = median(wallMin);
+        const double rMed = median(ratio);
+        const double rLo = ratio.empty() ? 0.0 : *std::min_element(ratio.begin(), ratio.end());
+        const double rHi = ratio.empty() ? 0.0 : *std::max_element(ratio.begin(), ratio.end());
         st.counters["eng_cpu_us"] = ce;
         st.counters["min_cpu_us"] = cm;
-        st.counters["cpu_ratio"] = cm > 0 ? ce / cm : 0.0;
+        st.counters["cpu_ratio"] = rMed;
+        st.counters["ratio_lo"] = rLo;
+        st.counters["ratio_hi"] = rHi;
+        st.counters["eng_us_per_obj"] = median(perObj);
         st.counters["eng_wall_us"] = we;
         st.counters["min_wall_us"] = wm;
-        st.counters["wall_ratio"] = wm > 0 ? we / wm : 0.0;
         st.counters["eng_calls"] = (double)callsEng;
         st.counters["min_calls"] = (double)callsMin;
         st.counters["px_differ"] = (double)differ;
         st.counters["px_max_diff"] = maxDiff;
+        std::printf("%s grid, %d rounds of %d frames (load average before: %s, after: %s)\n"
+                    "  CPU per frame: engine %.0f us, minimal loop %.0f us; ratio %.3f (rounds %.3f .. %.3f);\n"
+                    "  engine's own cost %.3f us per object; wall per frame: engine %.0f us, minimal %.0f us;\n"
+                    "  GL calls per frame: engine %zu, minimal %zu; pixels differing %zu (largest difference %d)\n",
+                    isShared ? "shared-model" : "distinct-model", l_nRounds, l_nFrames, sLoad0.c_str(),
+                    loadAvg().c_str(), ce, cm, rMed, rLo, rHi, median(perObj), we, wm, callsEng, callsMin, differ,
+                    maxDiff);
     }
     voHostDestroy(hostMin);
     voHostDestroy(hostEng);
@@ -407,7 +447,25 @@ void BM_DistinctModelGrid900(benchmark::State& st) { runSideBySide(st, false); }
 
 } // namespace
 
-BENCHMARK(BM_SharedModelGrid30x30)->Iterations(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DistinctModelGrid900)->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SharedModelGrid30x30)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DistinctModelGrid900)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// --vo_rounds=N and --vo_frames=N are taken out before Google Benchmark
+// reads the rest.
+int main(int argc, char** argv)
+{
+    std::vector<char*> args;
+    for (int i = 0; i < argc; i++) {
+        if (std::strncmp(argv[i], "--vo_rounds=", 12) == 0)
+            l_nRounds = std::max(1, std::atoi(argv[i] + 12));
+        else if (std::strncmp(argv[i], "--vo_frames=", 12) == 0)
+            l_nFrames = std::max(1, std::atoi(argv[i] + 12));
+        else
+            args.push_back(argv[i]);
+    }
+    int n = (int)args.size();
+    benchmark::Initialize(&n, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
