@@ -290,16 +290,22 @@ int main(int argc, char** argv)
                            {"peer", peerKind}};
     const size_t nK = sizeof(kinds) / sizeof(kinds[0]);
     if (!sOnly.empty()) {
-        for (const TKind& k : kinds)
-            if (sOnly == k.m_sName)
-                for (int r = 0; r < nRounds; r++) {
-                    const TTimes t = k.m_run();
-                    std::printf("%s: %.1f ms wall, %.1f ms GL thread%s\n", k.m_sName, t.m_wall * 1e3, t.m_gl * 1e3,
-                                t.m_isOK ? "" : " (load failed)");
-                }
+        bool isKnown = false;
+        for (const TKind& k : kinds) {
+            if (sOnly != k.m_sName)
+                continue;
+            isKnown = true;
+            for (int r = 0; r < nRounds; r++) {
+                const TTimes t = k.m_run();
+                std::printf("%s: %.1f ms wall, %.1f ms GL thread%s\n", k.m_sName, t.m_wall * 1e3, t.m_gl * 1e3,
+                            t.m_isOK ? "" : " (load failed)");
+            }
+        }
+        if (!isKnown)
+            std::fprintf(stderr, "bench_modelfile: unknown kind '%s'\n", sOnly.c_str());
         VoEng::getInstance()->releaseEng();
         voHostDestroy(pHost);
-        return 0;
+        return isKnown ? 0 : 1;
     }
     for (const TKind& k : kinds) // warm-up: files in the page cache
         k.m_run();
