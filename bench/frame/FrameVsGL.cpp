@@ -22,6 +22,7 @@
 //
 // The GL call recorder is linked in (to count calls); while it does not
 // record it only forwards, at the same cost for both streams.
+#include "BenchArgs.h"
 #include "BenchStats.h"
 #include "GLRecorder.h"
 #include "SceneHarness.h"
@@ -391,14 +392,15 @@ void runSideBySide(benchmark::State& st, bool isShared)
 
         std::vector<double> cpuEng, cpuMin, wallEng, wallMin, ratio, perObj;
         const std::string sLoad0 = loadAvg();
+        auto minFrame = [&] { mini.frame(); };
         for (auto _ : st) {
             for (int r = 0; r < l_nRounds; r++) {
                 TRound e, m;
                 if (r % 2 == 0) {
                     e = runRound(hostEng, engFrame);
-                    m = runRound(hostMin, [&] { mini.frame(); });
+                    m = runRound(hostMin, minFrame);
                 } else {
-                    m = runRound(hostMin, [&] { mini.frame(); });
+                    m = runRound(hostMin, minFrame);
                     e = runRound(hostEng, engFrame);
                 }
                 cpuEng.push_back(e.m_cpu);
@@ -454,15 +456,9 @@ BENCHMARK(BM_DistinctModelGrid900)->Iterations(1)->Unit(benchmark::kMillisecond)
 // reads the rest.
 int main(int argc, char** argv)
 {
-    std::vector<char*> args;
-    for (int i = 0; i < argc; i++) {
-        if (std::strncmp(argv[i], "--vo_rounds=", 12) == 0)
-            l_nRounds = std::max(1, std::atoi(argv[i] + 12));
-        else if (std::strncmp(argv[i], "--vo_frames=", 12) == 0)
-            l_nFrames = std::max(1, std::atoi(argv[i] + 12));
-        else
-            args.push_back(argv[i]);
-    }
+    std::vector<char*> args(argv, argv + argc);
+    l_nRounds = vobench::takeCountArg(args, "vo_rounds", l_nRounds);
+    l_nFrames = vobench::takeCountArg(args, "vo_frames", l_nFrames);
     int n = (int)args.size();
     benchmark::Initialize(&n, args.data());
     benchmark::RunSpecifiedBenchmarks();

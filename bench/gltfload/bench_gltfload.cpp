@@ -28,6 +28,7 @@
 //
 // --vo_only=KIND:FILE[:N] (KIND ours1, ours2 or peer; FILE a, b or c) only
 // runs N (default 10) loads of that kind, for a profiler.
+#include "BenchArgs.h"
 #include "BenchGltfFiles.h"
 #include "BenchStats.h"
 #include "PeerGltf.h"
@@ -269,17 +270,10 @@ int main(int argc, char** argv)
 {
     static CQuietLog s_log;
     ctl::LogHandler::setCurHandler(&s_log);
-    int nRounds = 7;
-    std::string sOnly;
-    bool isCold = false;
-    for (int i = 1; i < argc; i++) {
-        if (std::strncmp(argv[i], "--vo_rounds=", 12) == 0)
-            nRounds = std::max(1, std::atoi(argv[i] + 12));
-        else if (std::strcmp(argv[i], "--vo_cold=1") == 0)
-            isCold = true;
-        else if (std::strncmp(argv[i], "--vo_only=", 10) == 0)
-            sOnly = argv[i] + 10;
-    }
+    std::vector<char*> args(argv, argv + argc);
+    const int nRounds = vobench::takeCountArg(args, "vo_rounds", 7);
+    const bool isCold = vobench::takeArg(args, "vo_cold") == "1";
+    const std::string sOnly = vobench::takeArg(args, "vo_only");
     if (!vobench::gltfPrepareFiles(K_sDir)) {
         std::fprintf(stderr, "bench_gltfload: cannot write the glTF files in %s\n", K_sDir.c_str());
         return 1;

@@ -13,6 +13,7 @@
 // kind once, in rotating order; the medians of wall time, of the GL
 // thread's busy time and its share of the whole, and the ratio to the peer
 // are printed, with the load average before and after.
+#include "BenchArgs.h"
 #include "BenchObjFile.h"
 #include "BenchStats.h"
 
@@ -267,14 +268,9 @@ int main(int argc, char** argv)
 {
     static CQuietLog s_log;
     ctl::LogHandler::setCurHandler(&s_log);
-    int nRounds = 5;
-    std::string sOnly; // --vo_kind=NAME: that kind alone (for profiling)
-    for (int i = 1; i < argc; i++) {
-        if (std::strncmp(argv[i], "--vo_rounds=", 12) == 0)
-            nRounds = std::max(1, std::atoi(argv[i] + 12));
-        if (std::strncmp(argv[i], "--vo_kind=", 10) == 0)
-            sOnly = argv[i] + 10;
-    }
+    std::vector<char*> args(argv, argv + argc);
+    const int nRounds = vobench::takeCountArg(args, "vo_rounds", 5);
+    const std::string sOnly = vobench::takeArg(args, "vo_kind"); // that kind alone (for profiling)
     if (!prepareFiles()) {
         std::fprintf(stderr, "bench_modelfile: cannot write the model files in %s\n", K_sDir.c_str());
         return 1;

@@ -39,6 +39,7 @@
 //
 // --vo_profile=KIND[:N] only runs N (default 10) loads of one kind (parse,
 // gl, gl2t, full, full2t, tiny), for a profiler.
+#include "BenchArgs.h"
 #include "BenchObjFile.h"
 #include "BenchStats.h"
 #include "Vo3d/read/VoModelLoader.h"
@@ -72,6 +73,7 @@ using namespace Vo3d;
 namespace {
 
 using vobench::loadAvg;
+using vobench::takeArg;
 using vobench::median;
 
 const std::string K_sDir = VOBENCH_OUT_DIR;
@@ -323,20 +325,6 @@ public:
     void logMsgBase(const std::string&) override {}
 };
 
-// Takes "--NAME=VALUE" out of the arguments; empty when absent.
-std::string takeArg(std::vector<char*>& args, const std::string& sName)
-{
-    const std::string sPre = "--" + sName + "=";
-    for (auto it = args.begin(); it != args.end(); ++it) {
-        if (std::strncmp(*it, sPre.c_str(), sPre.size()) == 0) {
-            const std::string v = *it + sPre.size();
-            args.erase(it);
-            return v;
-        }
-    }
-    return std::string();
-}
-
 // --vo_profile=KIND[:N]: N loads of one kind only.
 int runProfile(const std::string& sArg, bool hasGL)
 {
@@ -373,9 +361,8 @@ int main(int argc, char** argv)
     }
     std::vector<char*> args(argv, argv + argc);
     const std::string sProfile = takeArg(args, "vo_profile");
-    const std::string sRounds = takeArg(args, "vo_rounds");
     const bool isCold = takeArg(args, "vo_cold") == "1";
-    const int nRounds = sRounds.empty() ? 9 : std::max(1, std::atoi(sRounds.c_str()));
+    const int nRounds = vobench::takeCountArg(args, "vo_rounds", 9);
 #ifdef VOBENCH_HAS_EGL
     const bool hasGL = startEngine();
 #else
