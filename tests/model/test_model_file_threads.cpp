@@ -108,12 +108,10 @@ TEST(ModelFileProgress, GrowsAndEndsAtOne)
             nOtherThread += std::this_thread::get_id() != reader ? 1u : 0u;
             return true;
         }));
-        // Several blocks: some steps between 0 and 1. When a parsing thread
-        // reads the file (strict, 3 threads), the progress follows its
-        // reading, which may run to the end before the calling thread polls:
-        // only the first and the last report are certain there.
-        const bool isPiped = c.m_mode == VoModel::TObjMode::Strict && c.m_threads >= 3;
-        ASSERT_GE(seen.size(), isPiped ? 2u : 3u);
+        // Several blocks (or, with a parsing thread, several batches taken
+        // by the calling thread, however far ahead the parsing thread has
+        // read): some steps between 0 and 1.
+        ASSERT_GE(seen.size(), 3u);
         EXPECT_LE(seen.size(), 102u);
         EXPECT_EQ(0u, nOtherThread);
         EXPECT_EQ(1.0f, seen.back());

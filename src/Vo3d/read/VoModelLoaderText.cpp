@@ -41,9 +41,11 @@ bool CLineReader::refill()
     const size_t n = m_pFile->read(m_pBuf.get() + tail, m_cap - tail);
     m_p = m_pBuf.get();
     m_end = m_p + tail + n;
+    m_nRead += n;
     m_hasFailed = m_hasFailed || m_pFile->hasError();
     if (m_pProgress) {
-        m_pProgress->addDone(n);
+        if (m_isDoneCounted)
+            m_pProgress->addDone(n);
         if (!m_pProgress->poll()) {
             m_isCancelled = m_hasFailed = true;
             m_end = m_p; // nothing more: not even the rest of this block

@@ -33,7 +33,7 @@ namespace Vo3d {
 //--------------------------------------------------------------------------
 class CLineReader {
 public:
-    CLineReader(const char* p, size_t n) : m_p(p), m_end(p + n) {}
+    CLineReader(const char* p, size_t n) : m_p(p), m_end(p + n), m_nRead(n) {}
     // pProgress (may be null) is told of every block read; when it reports
     // a cancel, the text ends there (hasFailed() and isCancelled()).
     explicit CLineReader(ctl::CFileIn& file, CReadProgress* pProgress = nullptr) : m_pFile(&file), m_pProgress(pProgress) {}
@@ -67,6 +67,12 @@ public:
     size_t lnCnt() const { return m_lnCnt; }
     bool hasFailed() const { return m_hasFailed; }
     bool isCancelled() const { return m_isCancelled; }
+    // Bytes of the text given out as lines so far.
+    size_t taken() const { return m_nRead - (size_t)(m_end - m_p); }
+    // Whether the progress is told of each block read (the default). If
+    // not, whoever consumes the lines tells it (see taken()); a cancel still
+    // ends the text.
+    void setCountsDone(bool is) { m_isDoneCounted = is; }
 
     // The text read but not yet taken as lines: [unread(), unreadEnd()).
     // A caller that finds the "\n" of the next line there itself may take
@@ -90,11 +96,13 @@ private:
     ctl::CFileIn* m_pFile = nullptr;
     CReadProgress* m_pProgress = nullptr;
     bool m_isCancelled = false;
+    bool m_isDoneCounted = true;
     std::unique_ptr<char[]> m_pBuf;
     size_t m_cap = 0;
     const char* m_p = nullptr;
     const char* m_end = nullptr;
     size_t m_scanned = 0; // bytes after m_p known to hold no line end
+    size_t m_nRead = 0;   // bytes of the text in memory or read so far
     const char* m_lnBgn = nullptr;
     const char* m_lnEnd = nullptr;
     size_t m_lnCnt = 0;

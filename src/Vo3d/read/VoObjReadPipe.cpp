@@ -46,6 +46,7 @@ struct TObjBatch {
     vector<TObjEvent> m_events;
     TE_objRead m_result = K_objRead_stop;
     bool m_isNumOK = true;
+    size_t m_nBytes = 0; // of the text its lines took
 };
 
 // Records the lines the calling thread must act on.
@@ -134,7 +135,9 @@ void parseBatches(CLineReader& rd, size_t batchLines, CBatchQueue& q)
         reserveRoom(m.m_faces, last.m_nFace);
         sink.start(*p);
         const size_t lnEnd = rd.lnCnt() + batchLines;
+        const size_t taken = rd.taken();
         p->m_result = parseObjLines(rd, sink, lnEnd < rd.lnCnt() ? SIZE_MAX : lnEnd, p->m_isNumOK);
+        p->m_nBytes = rd.taken() - taken;
         const bool isLast = p->m_result != K_objRead_pause;
         last = TArySizes(m);
         if (!q.push(std::move(p)) || isLast)
@@ -200,10 +203,14 @@ bool CObjReadPipe::run(VoModelLoader& ldr, CLineReader& rd, bool& isOK, TE_objRe
 {
     CBatchQueue q;
     const size_t batchLines = ldr.m_cfg.m_batchLines > 0 ? ldr.m_cfg.m_batchLines : 1;
+    // The progress follows the batches replayed here: the worker may read
+    // the whole file long before this thread is done with it.
+    rd.setCountsDone(false);
     std::thread worker;
     try {
         worker = std::thread(parseBatches, std::ref(rd), batchLines, std::ref(q));
     } catch (const std::system_error&) {
+        rd.setCountsDone(true);
         return false; // no thread to be had: the caller reads on its own
     }
     for (;;) {
@@ -213,10 +220,12 @@ bool CObjReadPipe::run(VoModelLoader& ldr, CLineReader& rd, bool& isOK, TE_objRe
         r = p->m_result;
         if (r != K_objRead_pause)
             break;
-        // The worker reads the file: progress is reported from here.
-        if (ldr.m_pProgress && !ldr.m_pProgress->poll()) {
-            r = K_objRead_stop;
-            break;
+        if (ldr.m_pProgress) {
+            ldr.m_pProgress->addDone(p->m_nBytes);
+            if (!ldr.m_pProgress->poll()) {
+                r = K_objRead_stop;
+                break;
+            }
         }
     }
     q.cancel(); // the worker has ended or is about to: nothing more is read
