@@ -7,7 +7,7 @@
 // that window, e.g. ones that refer to no element) through a hash map. The
 // window is used only when it is at most a small multiple of the number of
 // corners, so one call costs O(faces) whatever the size of the source arrays.
-#include "Vo3d.h"
+#include "VoSubMesh.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -20,6 +20,11 @@ namespace Vo3d {
 namespace {
 
 typedef TMeshData::TFaceIdx TFaceIdx;
+
+// Corner k of a face of either layout; both corner types name their
+// indices m_vi, m_ti, m_ni.
+inline const TFaceIdx::TVertIdx& cornerOf(const TFaceIdx& f, int k) { return f.m_verts[k]; }
+inline const TTri32::TCorner& cornerOf(const TTri32& f, int k) { return f.m_c[k]; }
 
 class CSubMeshHelper {
 public:
@@ -66,8 +71,8 @@ public:
         std::unordered_map<size_t, size_t> m_map;
     };
 
-    CSubMeshHelper(const vector<TFaceIdx>& faces, size_t faceStrt, size_t faceEnd);
-    void addTranslateFace(const TFaceIdx& faceOri, TFaceIdx& faceNew);
+    template <class F> CSubMeshHelper(const vector<F>& faces, size_t faceStrt, size_t faceEnd);
+    template <class F> void addTranslateFace(const F& faceOri, TFaceIdx& faceNew);
 
     TIdxLnkTable m_vTab; // positions
     TIdxLnkTable m_nTab; // normals
@@ -111,7 +116,7 @@ struct TIdxRange {
     }
 };
 
-CSubMeshHelper::CSubMeshHelper(const vector<TFaceIdx>& faces, size_t faceStrt, size_t faceEnd)
+template <class F> CSubMeshHelper::CSubMeshHelper(const vector<F>& faces, size_t faceStrt, size_t faceEnd)
 {
     if (faceStrt >= faceEnd)
         return;
@@ -120,7 +125,7 @@ CSubMeshHelper::CSubMeshHelper(const vector<TFaceIdx>& faces, size_t faceStrt, s
     TIdxRange rv, rt, rn;
     for (size_t i = faceStrt; i < faceEnd; i++) {
         for (int k = 0; k < 3; k++) {
-            const TFaceIdx::TVertIdx& c = faces[i].m_verts[k];
+            const auto& c = cornerOf(faces[i], k);
             rv.add(c.m_vi);
             rt.add(c.m_ti);
             rn.add(c.m_ni);
@@ -132,10 +137,10 @@ CSubMeshHelper::CSubMeshHelper(const vector<TFaceIdx>& faces, size_t faceStrt, s
     m_nTab.setWindow(rn.m_lo, rn.m_hi, nCorners);
 }
 
-void CSubMeshHelper::addTranslateFace(const TFaceIdx& faceOri, TFaceIdx& faceNew)
+template <class F> void CSubMeshHelper::addTranslateFace(const F& faceOri, TFaceIdx& faceNew)
 {
     for (int k = 0; k < 3; k++) {
-        const TFaceIdx::TVertIdx& c = faceOri.m_verts[k];
+        const auto& c = cornerOf(faceOri, k);
         faceNew.m_verts[k].m_vi = m_vTab.checkAddLnk(c.m_vi);
         faceNew.m_verts[k].m_ti = m_tTab.checkAddLnk(c.m_ti);
         faceNew.m_verts[k].m_ni = m_nTab.checkAddLnk(c.m_ni);
@@ -163,15 +168,12 @@ template <class TV> void logAll(const string& sTitle, const SafeAry<TV>& ary)
         logDbg(toStr(v));
 }
 
-} // namespace
-
-void VoMeshData::getSubMesh(TMeshData& mesh, size_t faceStrt, size_t N) const
+// Appends faces [faceStrt, faceEnd) of faces, whose indices name src's
+// elements, to mesh. Faces and elements are read by index and copied
+// before anything is appended, so mesh may even be src.
+template <class F>
+void appendSub(const VoMeshData& src, const vector<F>& faces, size_t faceStrt, size_t faceEnd, TMeshData& mesh)
 {
-    // Faces past the end are skipped; the range never wraps around. Faces
-    // and elements are read by index and copied before anything is appended,
-    // so mesh may even be this mesh.
-    const vector<TFaceIdx>& faces = m_faces.getAry();
-    const size_t faceEnd = faceStrt < faces.size() ? faceStrt + std::min(N, faces.size() - faceStrt) : faceStrt;
     CSubMeshHelper helper(faces, faceStrt, faceEnd);
     // The new faces are appended as addTrian appends them (default faces,
     // corner 3 stays (0, 0, 0)), each written in place while in cache.
@@ -181,9 +183,24 @@ void VoMeshData::getSubMesh(TMeshData& mesh, size_t faceStrt, size_t N) const
         rOut.emplace_back();
         helper.addTranslateFace(faces[i], rOut.back());
     }
-    copyLinked(m_verts, helper.m_vTab, mesh.m_verts);
-    copyLinked(m_texCords, helper.m_tTab, mesh.m_texCords);
-    copyLinked(m_normals, helper.m_nTab, mesh.m_normals);
+    copyLinked(src.m_verts, helper.m_vTab, mesh.m_verts);
+    copyLinked(src.m_texCords, helper.m_tTab, mesh.m_texCords);
+    copyLinked(src.m_normals, helper.m_nTab, mesh.m_normals);
+}
+
+} // namespace
+
+void VoMeshData::getSubMesh(TMeshData& mesh, size_t faceStrt, size_t N) const
+{
+    // Faces past the end are skipped; the range never wraps around.
+    const vector<TFaceIdx>& faces = m_faces.getAry();
+    const size_t faceEnd = faceStrt < faces.size() ? faceStrt + std::min(N, faces.size() - faceStrt) : faceStrt;
+    appendSub(*this, faces, faceStrt, faceEnd, mesh);
+}
+
+void appendSubMesh(const VoMeshData& src, const vector<TTri32>& tris, TMeshData& mesh)
+{
+    appendSub(src, tris, 0, tris.size(), mesh);
 }
 
 void VoMeshData::dbgPrint() const

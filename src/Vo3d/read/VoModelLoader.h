@@ -134,6 +134,10 @@ protected:
     // Cuts the faces read since the last cut into a part and drops them
     // from the working mesh; nothing before the first face of the file.
     void createAddModel(const string& sName, const Sp<const TMtlItem>& pMtl);
+    // A part of faceNum faces, its mesh made by fill; as createAddModel
+    // (nothing before the first face of the file), from any faces.
+    void addPart(const string& sName, const Sp<const TMtlItem>& pMtl, size_t faceNum,
+                 const std::function<void(TMeshData&)>& fill);
 
     bool readMtlLines(CLineReader& rd);
     // A "newmtl" line: a new material item named sName becomes current

@@ -113,6 +113,13 @@ void VoModelLoader::createAddModel(const string& sName, const Sp<const TMtlItem>
     // The working mesh holds only the faces since the last cut, so a cut
     // touches nothing but its own faces and the memory for faces is reused.
     const size_t faceNum = m_meshData.m_faces.size();
+    addPart(sName, pMtl, faceNum, [this, faceNum](TMeshData& out) { m_meshData.getSubMesh(out, 0, faceNum); });
+    m_meshData.m_faces.clear();
+}
+
+void VoModelLoader::addPart(const string& sName, const Sp<const TMtlItem>& pMtl, size_t faceNum,
+                            const std::function<void(TMeshData&)>& fill)
+{
     const size_t curFaceNum = m_subMeshFaceStart + faceNum;
     if (curFaceNum == 0)
         return;
@@ -127,12 +134,11 @@ void VoModelLoader::createAddModel(const string& sName, const Sp<const TMtlItem>
     part.m_mesh.m_faces.clear();
     part.m_pMtl = pMtl;
     part.m_nTexBefore = m_texs.size();
-    m_meshData.getSubMesh(part.m_mesh, 0, faceNum);
+    fill(part.m_mesh);
     if (m_onCut)
         m_onCut(m_meshData, part.m_mesh);
     if (m_onPart)
         m_onPart(part);
-    m_meshData.m_faces.clear();
     m_subMeshFaceStart = curFaceNum;
     m_info.m_N_face += faceNum;
 }
