@@ -38,6 +38,7 @@
 #include "VoModelLoader.h"
 #include "VoModelLoaderText.h"
 #include "VoPolyTriangulate.h"
+#include "Vo3d/VoSubMesh.h"
 
 #include <unordered_map>
 #include <vector>
@@ -87,16 +88,17 @@ protected:
     bool resolveName(const string& sName, string& sRel) const;
 
 private:
-    // Position, texture-coordinate and normal indices of a corner. The
-    // generated ones carry K_genIdx until the end of the file.
-    using TCorner = TMeshData::TFaceIdx::TVertIdx;
-    static const size_t K_genIdx = (size_t)1 << (sizeof(size_t) * 8 - 1);
+    // Position, texture-coordinate and normal indices of a corner, 32-bit
+    // (a file of 2^31 elements would not fit in memory). The generated ones
+    // carry K_genIdx until the end of the file.
+    using TCorner = TTri32::TCorner;
+    static const uint32_t K_genIdx = (uint32_t)1 << 31;
 
     // The triangles of one object drawn with one material.
     struct TPart {
         string m_sObj;
         Sp<TMtlItem> m_pMtl;
-        std::vector<TMeshData::TFaceIdx> m_tris;
+        std::vector<TTri32> m_tris;
     };
     struct TSmoothKey {
         size_t m_vi;

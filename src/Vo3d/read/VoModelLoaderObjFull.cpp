@@ -52,18 +52,18 @@ bool scanSignedIdx(const char*& p, const char* e, int64_t& v)
 }
 
 // A file index (from 1, or from the end when negative) as an index into
-// the count elements read so far.
-bool resolveIdx(int64_t i, size_t count, size_t& idx)
+// the count elements read so far, below idxEnd.
+bool resolveIdx(int64_t i, size_t count, uint32_t idxEnd, uint32_t& idx)
 {
-    if (i > 0 && (uint64_t)i <= count) {
-        idx = (size_t)i - 1;
-        return true;
-    }
-    if (i < 0 && (uint64_t)(-i) <= count) {
-        idx = count - (size_t)(-i);
-        return true;
-    }
-    return false;
+    size_t r = SIZE_MAX;
+    if (i > 0 && (uint64_t)i <= count)
+        r = (size_t)i - 1;
+    else if (i < 0 && (uint64_t)(-i) <= count)
+        r = count - (size_t)(-i);
+    if (r >= idxEnd)
+        return false;
+    idx = (uint32_t)r;
+    return true;
 }
 
 // A float token, the plain form first.
@@ -245,14 +245,14 @@ bool VoModelLoaderFull::readCorner(size_t lnCnt, const TToken& t, TCorner& c)
         int64_t i;
         bool has;
         size_t count;
-        size_t* pIdx;
+        uint32_t* pIdx;
         const char* sWhat;
     } parts[3] = {{iv, true, m_meshData.m_verts.size(), &c.m_vi, "position"},
                   {it, hasT, m_meshData.m_texCords.size(), &c.m_ti, "texture coordinate"},
                   {in, hasN, m_meshData.m_normals.size(), &c.m_ni, "normal"}};
     for (const auto& part : parts) {
         *part.pIdx = K_genIdx;
-        if (part.has && !resolveIdx(part.i, part.count, *part.pIdx)) {
+        if (part.has && !resolveIdx(part.i, part.count, K_genIdx, *part.pIdx)) {
             logErr(lnPrefix(lnCnt) + "Face index " + v2s(part.i) + " refers to no " + part.sWhat + " (" +
                    v2s(part.count) + " read so far) [" + t.str() + "]");
             return false;
@@ -263,18 +263,19 @@ bool VoModelLoaderFull::readCorner(size_t lnCnt, const TToken& t, TCorner& c)
 
 bool VoModelLoaderFull::readPlainTriangle(const char* p, const char* e)
 {
-    TMeshData::TFaceIdx f;
+    TTri32 f;
     const size_t counts[3] = {m_meshData.m_verts.size(), m_meshData.m_texCords.size(), m_meshData.m_normals.size()};
     for (size_t k = 0; k < 3; k++) {
-        TCorner& c = f.m_verts[k];
+        TCorner& c = f.m_c[k];
         const char* q = skipBlank(p, e);
         if (q == p)
             return false;
-        size_t* const idx[3] = {&c.m_vi, &c.m_ti, &c.m_ni};
+        uint32_t* const idx[3] = {&c.m_vi, &c.m_ti, &c.m_ni};
         for (size_t j = 0; j < 3; j++) {
-            if (!numScanPlainIndex(q, e, *idx[j]) || *idx[j] == 0 || *idx[j] > counts[j])
+            size_t i = 0;
+            if (!numScanPlainIndex(q, e, i) || i == 0 || i > counts[j] || i > K_genIdx)
                 return false;
-            *idx[j] -= 1;
+            *idx[j] = (uint32_t)(i - 1);
             if (j < 2 && (q == e || *q++ != '/'))
                 return false;
         }
@@ -321,17 +322,17 @@ void VoModelLoaderFull::readFace(size_t lnCnt, const char* p, const char* e)
     }
     if (!hasAllNormals)
         addGenNormals(CPolyTriangulator::newellNormal(m_cornerPos.data(), m_cornerPos.size()));
-    std::vector<TMeshData::TFaceIdx>& tris = curPart().m_tris;
+    std::vector<TTri32>& tris = curPart().m_tris;
     if (m_corners.size() == 3) {
         tris.emplace_back();
-        std::copy(m_corners.begin(), m_corners.end(), tris.back().m_verts);
+        std::copy(m_corners.begin(), m_corners.end(), tris.back().m_c);
         return;
     }
     m_triangulator.run(m_cornerPos.data(), m_cornerPos.size(), m_tris);
     for (const CPolyTriangulator::TTri& tri : m_tris) {
         tris.emplace_back();
         for (size_t k = 0; k < 3; k++)
-            tris.back().m_verts[k] = m_corners[tri[k]];
+            tris.back().m_c[k] = m_corners[tri[k]];
     }
 }
 
@@ -355,7 +356,7 @@ void VoModelLoaderFull::addGenNormals(const TVec3& faceNrm)
             slot = ins.first->second;
             m_genNormals[slot] += faceNrm; // Newell's normal: weighted by the face's area
         }
-        c.m_ni = K_genIdx | slot;
+        c.m_ni = K_genIdx | (uint32_t)slot;
     }
 }
 
@@ -422,21 +423,22 @@ void VoModelLoaderFull::finish()
     const size_t nNormFile = normals.size();
     for (const TVec3& n : m_genNormals)
         normals.push_back(unitOr(n, TVec3(0.0f, 0.0f, 1.0f)));
-    const size_t iTexZero = m_meshData.m_texCords.size();
+    // Both below 2^32: the file's elements and the generated ones are each
+    // fewer than K_genIdx.
+    const uint32_t iTexZero = (uint32_t)m_meshData.m_texCords.size();
     m_meshData.m_texCords.getAry().push_back(TVec2(0.0f));
     for (TPart& part : m_parts) {
-        for (TMeshData::TFaceIdx& f : part.m_tris) {
-            for (size_t k = 0; k < 3; k++) {
-                TCorner& c = f.m_verts[k];
+        for (TTri32& f : part.m_tris) {
+            for (TCorner& c : f.m_c) {
                 if (c.m_ti == K_genIdx)
                     c.m_ti = iTexZero;
                 if (c.m_ni & K_genIdx)
-                    c.m_ni = nNormFile + (c.m_ni & ~K_genIdx);
+                    c.m_ni = (uint32_t)nNormFile + (c.m_ni & ~K_genIdx);
             }
         }
-        m_meshData.m_faces.getAry().swap(part.m_tris);
-        createAddModel(part.m_sObj, part.m_pMtl);
-        std::vector<TMeshData::TFaceIdx>().swap(part.m_tris);
+        addPart(part.m_sObj, part.m_pMtl, part.m_tris.size(),
+                [&](TMeshData& out) { appendSubMesh(m_meshData, part.m_tris, out); });
+        std::vector<TTri32>().swap(part.m_tris);
     }
 }
 
