@@ -9,7 +9,9 @@
 #include <lodepng.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
+#include <memory>
 
 namespace ctl {
 
@@ -47,19 +49,23 @@ bool decodePng(VoImg& img, const unsigned char* png, size_t n, unsigned long lon
     }
     state.info_raw.colortype = LCT_RGBA;
     state.info_raw.bitdepth = 8;
-    std::vector<unsigned char> px;
+    // The decoder's own block, copied once into the picture (lodepng's
+    // vector form would copy it once more first).
+    unsigned char* pRaw = nullptr;
     unsigned w = 0, h = 0;
-    unsigned err = lodepng::decode(px, w, h, state, png, n);
-    if (err) {
-        logImgLoadErr(lodepng_error_text(err));
+    unsigned err = lodepng_decode(&pRaw, &w, &h, &state, png, n);
+    std::unique_ptr<unsigned char, void (*)(void*)> px(pRaw, std::free); // lodepng allocates with malloc
+    if (err || !px) {
+        logImgLoadErr(lodepng_error_text(err ? err : 83)); // 83: memory allocation failed
         return false;
     }
-    TSize size((float)w, (float)h);
-    if (px.size() != (size_t)w * h * 4 || !img.setSize(size)) {
+    const TSize size((float)w, (float)h);
+    const size_t nBytes = (size_t)w * h * 4;
+    if (!img.setSize(size) || img.getBuf().size() < nBytes) {
         logImgLoadErr("out of memory for the picture");
         return false;
     }
-    img.getBuf().fill(px.data(), 0, px.size());
+    img.getBuf().fill(px.get(), 0, nBytes);
     logInfo("Load VoImg Done.(size =[" + v2s2d(size) + "]");
     return true;
 }
