@@ -11,8 +11,14 @@
 // names 8 textures of 2048 x 2048, four PNG and four JPEG (written to the
 // build folder on the first run). Rounds (--vo_rounds, default 5) run each
 // kind once, in rotating order; the medians of wall time, of the GL
-// thread's busy time and its share of the whole, and the ratio to the peer
-// are printed, with the load average before and after.
+// thread's busy time and its share of the whole, the ratio to the peer and
+// the page faults are printed, with the load average before and after.
+//
+// --vo_cold=1 hands free memory back to the system (malloc_trim) before
+// every load of the rounds, so that each load pays for touching fresh pages
+// as a program's first load does. Without it, loads find the pages freed by
+// the loads before them, except where the allocator gave them back by
+// itself (memory of a second thread's arena).
 #include "BenchArgs.h"
 #include "BenchObjFile.h"
 #include "BenchStats.h"
@@ -33,6 +39,7 @@
 #define STBI_ONLY_JPEG
 #include <stb/stb_image.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -271,6 +278,7 @@ int main(int argc, char** argv)
     std::vector<char*> args(argv, argv + argc);
     const int nRounds = vobench::takeCountArg(args, "vo_rounds", 5);
     const std::string sOnly = vobench::takeArg(args, "vo_kind"); // that kind alone (for profiling)
+    const bool isCold = vobench::takeArg(args, "vo_cold") == "1";
     if (!prepareFiles()) {
         std::fprintf(stderr, "bench_modelfile: cannot write the model files in %s\n", K_sDir.c_str());
         return 1;
@@ -311,6 +319,8 @@ int main(int argc, char** argv)
         std::vector<TTimes> t(nK);
         for (size_t j = 0; j < nK; j++) {
             const size_t k = (j + (size_t)r) % nK;
+            if (isCold)
+                malloc_trim(0);
             const long nF0 = pageFaults();
             t[k] = kinds[k].m_run();
             faults[k].push_back((double)(pageFaults() - nF0));
@@ -323,8 +333,10 @@ int main(int argc, char** argv)
             ratio[k].push_back(t[nK - 1].m_wall / t[k].m_wall);
         }
     }
-    std::printf("textured model: %s (%d textures of %dx%d, PNG and JPEG), %d rounds (load average before: %s, after: %s)\n",
-                K_sObj.c_str(), K_texNum, K_texSide, K_texSide, nRounds, sLoadBefore.c_str(), loadAvg().c_str());
+    std::printf("textured model: %s (%d textures of %dx%d, PNG and JPEG), %d rounds%s (load average before: %s, "
+                "after: %s)\n",
+                K_sObj.c_str(), K_texNum, K_texSide, K_texSide, nRounds, isCold ? ", cold" : "", sLoadBefore.c_str(),
+                loadAvg().c_str());
     std::printf("%-15s %10s %14s %10s %10s %12s\n", "kind", "wall ms", "GL thread ms", "GL share", "x peer",
                 "page faults");
     for (size_t k = 0; k < nK; k++) {
