@@ -5,7 +5,12 @@
 //     thread;
 //   - peer: what a user would write without the engine: tinyobjloader's
 //     LoadObj, then lodepng / stb_image for each texture, then the uploads
-//     (one interleaved vertex buffer per shape, one texture per picture).
+//     (one interleaved vertex buffer per shape, one texture per picture);
+//   - peer_worker: the same with everything before the uploads on a worker
+//     thread while the GL thread waits, as a loading screen would run it
+//     (memory a worker thread frees may go back to the system at once,
+//     where the GL thread's is kept for the next load: compare the page
+//     faults).
 // Every kind runs through glFinish and the release of what it made. The
 // model: the generated 80 MB OBJ file (74 tori, 752k triangles) whose MTL
 // names 8 textures of 2048 x 2048, four PNG and four JPEG (written to the
@@ -190,72 +195,105 @@ template <int THREADS> TTimes readBuildKind()
     return t;
 }
 
-// The peer pipeline: parse, decode, then upload on the GL thread.
-TTimes peerKind()
-{
-    TTimes t;
-    const double t0 = now();
-    tinyobj::attrib_t attrib;
-    std::vector<tinyobj::shape_t> shapes;
-    std::vector<tinyobj::material_t> materials;
-    std::string warn, err;
-    const bool isOK = tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, K_sObj.c_str(), K_sDir.c_str(), true);
+// What the peer pipeline reads: tinyobjloader's tables, the decoded
+// pictures and one interleaved vertex array per shape.
+struct TPeerRead {
     struct TPic {
         std::vector<unsigned char> px;
         unsigned w = 0, h = 0;
     };
-    std::vector<TPic> pics(materials.size());
-    for (size_t i = 0; i < materials.size(); i++) {
-        const std::string sFile = K_sDir + materials[i].diffuse_texname;
-        if (sFile.size() > 4 && sFile.compare(sFile.size() - 4, 4, ".png") == 0) {
-            lodepng::decode(pics[i].px, pics[i].w, pics[i].h, sFile);
-        } else {
-            int w = 0, h = 0, n = 0;
-            if (unsigned char* p = stbi_load(sFile.c_str(), &w, &h, &n, 4)) {
-                pics[i].px.assign(p, p + (size_t)w * (size_t)h * 4);
-                pics[i].w = (unsigned)w;
-                pics[i].h = (unsigned)h;
-                stbi_image_free(p);
-            }
-        }
+    tinyobj::attrib_t attrib;
+    std::vector<tinyobj::shape_t> shapes;
+    std::vector<tinyobj::material_t> materials;
+    std::vector<TPic> pics;
+    std::vector<std::vector<float>> verts;
+    bool isOK = false;
+};
+
+void decodePeerPic(const std::string& sFile, TPeerRead::TPic& pic)
+{
+    if (sFile.size() > 4 && sFile.compare(sFile.size() - 4, 4, ".png") == 0) {
+        lodepng::decode(pic.px, pic.w, pic.h, sFile);
+        return;
     }
-    // One vertex per corner: position, texture coordinate, normal.
-    std::vector<std::vector<float>> verts(shapes.size());
-    for (size_t s = 0; s < shapes.size(); s++) {
-        std::vector<float>& v = verts[s];
-        v.reserve(shapes[s].mesh.indices.size() * 8);
-        for (const tinyobj::index_t& ix : shapes[s].mesh.indices) {
+    int w = 0, h = 0, n = 0;
+    if (unsigned char* p = stbi_load(sFile.c_str(), &w, &h, &n, 4)) {
+        pic.px.assign(p, p + (size_t)w * (size_t)h * 4);
+        pic.w = (unsigned)w;
+        pic.h = (unsigned)h;
+        stbi_image_free(p);
+    }
+}
+
+// Parse, decode, and one vertex per corner (position, texture coordinate,
+// normal): no GL call.
+void readPeer(TPeerRead& r)
+{
+    std::string warn, err;
+    r.isOK = tinyobj::LoadObj(&r.attrib, &r.shapes, &r.materials, &warn, &err, K_sObj.c_str(), K_sDir.c_str(), true);
+    r.pics.resize(r.materials.size());
+    for (size_t i = 0; i < r.materials.size(); i++)
+        decodePeerPic(K_sDir + r.materials[i].diffuse_texname, r.pics[i]);
+    r.verts.resize(r.shapes.size());
+    for (size_t s = 0; s < r.shapes.size(); s++) {
+        std::vector<float>& v = r.verts[s];
+        v.reserve(r.shapes[s].mesh.indices.size() * 8);
+        for (const tinyobj::index_t& ix : r.shapes[s].mesh.indices) {
             for (int k = 0; k < 3; k++)
-                v.push_back(attrib.vertices[3 * (size_t)ix.vertex_index + (size_t)k]);
+                v.push_back(r.attrib.vertices[3 * (size_t)ix.vertex_index + (size_t)k]);
             for (int k = 0; k < 2; k++)
-                v.push_back(ix.texcoord_index >= 0 ? attrib.texcoords[2 * (size_t)ix.texcoord_index + (size_t)k] : 0.0f);
+                v.push_back(ix.texcoord_index >= 0 ? r.attrib.texcoords[2 * (size_t)ix.texcoord_index + (size_t)k]
+                                                   : 0.0f);
             for (int k = 0; k < 3; k++)
-                v.push_back(ix.normal_index >= 0 ? attrib.normals[3 * (size_t)ix.normal_index + (size_t)k] : 0.0f);
+                v.push_back(ix.normal_index >= 0 ? r.attrib.normals[3 * (size_t)ix.normal_index + (size_t)k] : 0.0f);
         }
     }
-    const double t1 = now();
-    std::vector<GLuint> bufs(shapes.size()), texs(pics.size());
+}
+
+// The uploads and their release, on the GL thread.
+void uploadPeer(const TPeerRead& r)
+{
+    std::vector<GLuint> bufs(r.shapes.size()), texs(r.pics.size());
     glGenBuffers((GLsizei)bufs.size(), bufs.data());
-    for (size_t s = 0; s < shapes.size(); s++) {
+    for (size_t s = 0; s < r.shapes.size(); s++) {
         glBindBuffer(GL_ARRAY_BUFFER, bufs[s]);
-        glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(verts[s].size() * sizeof(float)), verts[s].data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(r.verts[s].size() * sizeof(float)), r.verts[s].data(),
+                     GL_STATIC_DRAW);
     }
     glGenTextures((GLsizei)texs.size(), texs.data());
-    for (size_t i = 0; i < pics.size(); i++) {
+    for (size_t i = 0; i < r.pics.size(); i++) {
         glBindTexture(GL_TEXTURE_2D, texs[i]);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, (GLsizei)pics[i].w, (GLsizei)pics[i].h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     pics[i].px.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, (GLsizei)r.pics[i].w, (GLsizei)r.pics[i].h, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, r.pics[i].px.data());
     }
     glFinish();
     glDeleteBuffers((GLsizei)bufs.size(), bufs.data());
     glDeleteTextures((GLsizei)texs.size(), texs.data());
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glFinish();
+}
+
+// The peer pipeline: read (on the GL thread, or on a worker while the GL
+// thread waits, as a loading screen would), then the uploads on the GL
+// thread.
+template <bool IS_WORKER> TTimes peerKind()
+{
+    TTimes t;
+    const double t0 = now();
+    std::unique_ptr<TPeerRead> pRead(new TPeerRead);
+    if (IS_WORKER)
+        std::thread([&] { readPeer(*pRead); }).join();
+    else
+        readPeer(*pRead);
+    const double t1 = now();
+    uploadPeer(*pRead);
+    const TPeerRead& r = *pRead;
+    t.m_isOK = r.isOK && r.shapes.size() == (size_t)vobench::K_objNum && r.pics.size() == (size_t)K_texNum &&
+               std::all_of(r.pics.begin(), r.pics.end(), [](const TPeerRead::TPic& p) { return p.w == (unsigned)K_texSide; });
+    pRead.reset();
     const double t2 = now();
     t.m_wall = t2 - t0;
     t.m_gl = t2 - t1;
-    t.m_isOK = isOK && shapes.size() == (size_t)vobench::K_objNum && pics.size() == (size_t)K_texNum &&
-               std::all_of(pics.begin(), pics.end(), [](const TPic& p) { return p.w == (unsigned)K_texSide; });
     return t;
 }
 
@@ -291,7 +329,8 @@ int main(int argc, char** argv)
     const TKind kinds[] = {{"loadFile", loadFileKind},
                            {"read_build_1T", readBuildKind<1>},
                            {"read_build_2T", readBuildKind<2>},
-                           {"peer", peerKind}};
+                           {"peer_worker", peerKind<true>},
+                           {"peer", peerKind<false>}};
     const size_t nK = sizeof(kinds) / sizeof(kinds[0]);
     if (!sOnly.empty()) {
         bool isKnown = false;
@@ -314,7 +353,7 @@ int main(int argc, char** argv)
     for (const TKind& k : kinds) // warm-up: files in the page cache
         k.m_run();
     const std::string sLoadBefore = loadAvg();
-    std::vector<std::vector<double>> wall(nK), gl(nK), ratio(nK), faults(nK);
+    std::vector<std::vector<double>> wall(nK), gl(nK), ratio(nK), ratioW(nK), faults(nK);
     for (int r = 0; r < nRounds; r++) {
         std::vector<TTimes> t(nK);
         for (size_t j = 0; j < nK; j++) {
@@ -331,21 +370,23 @@ int main(int argc, char** argv)
             wall[k].push_back(t[k].m_wall);
             gl[k].push_back(t[k].m_gl);
             ratio[k].push_back(t[nK - 1].m_wall / t[k].m_wall);
+            ratioW[k].push_back(t[nK - 2].m_wall / t[k].m_wall);
         }
     }
     std::printf("textured model: %s (%d textures of %dx%d, PNG and JPEG), %d rounds%s (load average before: %s, "
                 "after: %s)\n",
                 K_sObj.c_str(), K_texNum, K_texSide, K_texSide, nRounds, isCold ? ", cold" : "", sLoadBefore.c_str(),
                 loadAvg().c_str());
-    std::printf("%-15s %10s %14s %10s %10s %12s\n", "kind", "wall ms", "GL thread ms", "GL share", "x peer",
-                "page faults");
+    std::printf("%-15s %10s %14s %10s %10s %14s %12s\n", "kind", "wall ms", "GL thread ms", "GL share", "x peer",
+                "x peer_worker", "page faults");
     for (size_t k = 0; k < nK; k++) {
         const double w = median(wall[k]), g = median(gl[k]);
-        std::printf("%-15s %10.1f %14.1f %9.0f%% %10.2f %12.0f\n", kinds[k].m_sName, w * 1e3, g * 1e3, 100.0 * g / w,
-                    median(ratio[k]), median(faults[k]));
+        std::printf("%-15s %10.1f %14.1f %9.0f%% %10.2f %14.2f %12.0f\n", kinds[k].m_sName, w * 1e3, g * 1e3,
+                    100.0 * g / w, median(ratio[k]), median(ratioW[k]), median(faults[k]));
     }
-    std::printf("(medians over the rounds; x peer: the peer's wall time / the kind's, same round. GL thread: the\n"
-                " part that must run on the GL thread (build and uploads); read runs on a worker meanwhile.)\n");
+    std::printf("(medians over the rounds; x peer: the peer's wall time / the kind's, same round, and so for\n"
+                " peer_worker. GL thread: the part that must run on the GL thread (build and uploads); read runs\n"
+                " on a worker meanwhile.)\n");
     VoEng::getInstance()->releaseEng();
     voHostDestroy(pHost);
     return 0;
