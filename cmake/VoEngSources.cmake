@@ -77,6 +77,7 @@ set(VOENG_SOURCES
   src/Vo3d/read/VoObjReadPipe.h
   src/Vo3d/read/VoPolyTriangulate.cpp
   src/Vo3d/read/VoPolyTriangulate.h
+  src/Vo3d/read/VoReadPipe.h
   src/Vo3d/read/VoReadProgress.cpp
   src/Vo3d/read/VoReadProgress.h
   src/Vo3d/read/VoTexDecoder.cpp
