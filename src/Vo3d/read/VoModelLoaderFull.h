@@ -37,6 +37,7 @@
 
 #include "VoModelLoader.h"
 #include "VoModelLoaderText.h"
+#include "VoObjFullLine.h"
 #include "VoPolyTriangulate.h"
 
 #include <unordered_map>
@@ -80,6 +81,12 @@ public:
 protected:
     bool loadFileObjFull(const string& sFile);
     bool readObjFullLines(CLineReader& rd);
+    // The lines of rd one by one on this thread; false when one stopped
+    // the reading.
+    bool readObjFullLoop(CLineReader& rd);
+    // One line (lnCnt counts from 1); false: the reading stops here (UTF-16
+    // text on the first line).
+    bool readObjFullLine(size_t lnCnt, const char* p, const char* e);
     bool readMtlFullLines(CLineReader& rd);
     // The name, relative to m_sPath, under which a file named in a model
     // file opens: as written, with "\" as "/", or its bare name; as written
@@ -113,6 +120,9 @@ private:
     };
 
     // One line each, [p, e) after the keyword.
+    void readElem(size_t lnCnt, TE_fullKey key, const char* p, const char* e); // "v", "vt", "vn"
+    void readObjName(size_t lnCnt, const char* p, const char* e); // "o"
+    void readMtlArg(size_t lnCnt, TE_fullKey key, const TToken& cmd, const char* p, const char* e); // "mtllib", "usemtl"
     void readVec(size_t lnCnt, const char* p, const char* e, float* d, size_t nMin, size_t nMax);
     void readFace(size_t lnCnt, const char* p, const char* e);
     // The common face, read as readFace would read it: three "v/t/n"

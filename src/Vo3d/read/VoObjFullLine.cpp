@@ -1,0 +1,74 @@
+// Line scanning of the full OBJ reader (see VoObjFullLine.h).
+#include "VoObjFullLine.h"
+
+namespace Vo3d {
+
+namespace {
+
+TE_fullKey fullKeyOf(const TToken& t)
+{
+    switch (t.size()) {
+    case 1:
+        switch (*t.m_b) {
+        case 'v': return K_fkey_v;
+        case 'f': return K_fkey_f;
+        case 'o': return K_fkey_o;
+        case 's': return K_fkey_s;
+        case 'l':
+        case 'p': return K_fkey_lp;
+        default: return K_fkey_other;
+        }
+    case 2:
+        return t.is("vt", 2) ? K_fkey_vt : t.is("vn", 2) ? K_fkey_vn : K_fkey_other;
+    case 6:
+        return t.is("mtllib", 6) ? K_fkey_mtllib : t.is("usemtl", 6) ? K_fkey_usemtl : K_fkey_other;
+    default:
+        return K_fkey_other;
+    }
+}
+
+// One "v/t/n" corner of indices from 1 up to counts[], at p, ending at a
+// separator or at e; p moves past it.
+bool scanPlainCorner(const char*& p, const char* e, const size_t counts[3], TMeshData::TFaceIdx::TVertIdx& c)
+{
+    size_t* const idx[3] = {&c.m_vi, &c.m_ti, &c.m_ni};
+    for (size_t j = 0; j < 3; j++) {
+        if (!numScanPlainIndex(p, e, *idx[j]) || *idx[j] == 0 || *idx[j] > counts[j])
+            return false;
+        *idx[j] -= 1;
+        if (j < 2 && (p == e || *p++ != '/'))
+            return false;
+    }
+    return p == e || isLnSep(*p);
+}
+
+} // namespace
+
+TE_fullKey readFullKey(const char*& p, const char* e, TToken& cmd)
+{
+    if (p == e || *p == '#')
+        return K_fkey_blank;
+    cmd = nextLnToken(p, e);
+    return cmd.isEmpty() ? K_fkey_blank : fullKeyOf(cmd);
+}
+
+bool looksUtf16(const char* p, const char* e)
+{
+    if (e - p < 2)
+        return false;
+    const unsigned char a = (unsigned char)p[0], b = (unsigned char)p[1];
+    return (a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF) || (a == 0) != (b == 0);
+}
+
+bool scanPlainTriangle(const char* p, const char* e, const size_t counts[3], TMeshData::TFaceIdx& f)
+{
+    for (size_t k = 0; k < 3; k++) {
+        const char* q = skipBlank(p, e);
+        if (q == p || !scanPlainCorner(q, e, counts, f.m_verts[k]))
+            return false;
+        p = q;
+    }
+    return skipBlank(p, e) == e;
+}
+
+} // namespace Vo3d
