@@ -73,6 +73,8 @@ set(VOENG_SOURCES
   src/Vo3d/read/VoNumScan.h
   src/Vo3d/read/VoObjFullLine.cpp
   src/Vo3d/read/VoObjFullLine.h
+  src/Vo3d/read/VoObjFullPipe.cpp
+  src/Vo3d/read/VoObjFullPipe.h
   src/Vo3d/read/VoObjLineParser.cpp
   src/Vo3d/read/VoObjLineParser.h
   src/Vo3d/read/VoObjReadPipe.cpp

@@ -33,6 +33,12 @@
 //     arguments and not applied; the file name is the rest of the line.
 // File names in both files are tried as written (in the OBJ file's folder),
 // then with "\" read as "/", then as the bare name in that folder.
+//
+// Reading with two threads (m_cfg.m_isThreaded, see VoObjFullPipe.h): a
+// worker reads the lines and stores the common ones (plain "v", "vt", "vn",
+// triangles of "v/t/n" corners); the calling thread acts on every other
+// line in file order. The result, the parts and the log lines (all written
+// on the calling thread) are those of the one-thread reading.
 #pragma once
 
 #include "VoModelLoader.h"
@@ -159,6 +165,8 @@ private:
     std::vector<TVec3> m_cornerPos;
     std::vector<CPolyTriangulator::TTri> m_tris;
     CPolyTriangulator m_triangulator;
+
+    friend class CObjFullPipe;
 };
 
 } // namespace Vo3d

@@ -1,6 +1,7 @@
 // Full OBJ reader (see VoModelLoaderFull.h).
 #include "VoModelLoaderFull.h"
 
+#include "VoObjFullPipe.h"
 
 #include <glm/geometric.hpp>
 
@@ -84,7 +85,10 @@ bool VoModelLoaderFull::readObjFull(const char* pText, size_t nText)
 
 bool VoModelLoaderFull::readObjFullLines(CLineReader& rd)
 {
-    if (!readObjFullLoop(rd) || rd.hasFailed())
+    bool isStopped = false;
+    if (!m_cfg.m_isThreaded || !CObjFullPipe::run(*this, rd, isStopped))
+        isStopped = !readObjFullLoop(rd);
+    if (isStopped || rd.hasFailed())
         return false; // refused text, or the rest of the file is missing
     finish();
     return m_isOK;
