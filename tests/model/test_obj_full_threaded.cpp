@@ -38,7 +38,7 @@ TReadRun expectSameAsOneThread(const string& s, const string& sFile = "")
 // Three of each element.
 const string K_tri = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nvn 0 0 1\nvn 0 1 0\nvn 1 0 0\n";
 
-// Every line as UTF-16 (little or big end, with or without its mark).
+// The text as UTF-16 (little or big end, with or without its mark).
 vector<string> asUtf16(const string& s)
 {
     string sLE = "\xFF\xFE", sBE = "\xFE\xFF", sNoBom;
