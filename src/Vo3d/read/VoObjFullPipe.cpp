@@ -159,8 +159,11 @@ void CObjFullPipe::appendUpTo(TFullBatch& b, const TArySizes& end)
 {
     m_pos.appendElems(m_ldr.m_meshData, b.m_mesh, end);
     // Only events change the current part: a run of triangles is all its.
+    // Copied, not moved into a new part: the batch's memory, freed, then
+    // serves the worker's next batches, which would otherwise touch fresh
+    // pages (a page fault each) for every part.
     if (m_pos.m_f < end.m_nFace)
-        appendRun(m_ldr.curPart().m_tris, b.m_mesh.m_faces.getAry(), m_pos.m_f, end.m_nFace);
+        copyRun(m_ldr.curPart().m_tris, b.m_mesh.m_faces.getAry(), m_pos.m_f, end.m_nFace);
 }
 
 } // namespace Vo3d

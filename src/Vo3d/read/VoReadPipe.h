@@ -42,17 +42,25 @@ inline void reserveLike(TMeshData& m, const TArySizes& last)
     m.m_faces.getAry().reserve(room(last.m_nFace));
 }
 
-// Appends s[pos, end) to d; pos becomes end. A whole batch array going into
-// an empty one is moved.
-template <class T> void appendRun(std::vector<T>& d, std::vector<T>& s, size_t& pos, size_t end)
+// Appends s[pos, end) to d; pos becomes end.
+template <class T> void copyRun(std::vector<T>& d, const std::vector<T>& s, size_t& pos, size_t end)
 {
     if (pos >= end)
-        return; // nothing new (a moved array reads as empty afterwards)
-    if (d.empty() && pos == 0 && end == s.size())
-        d.swap(s);
-    else
-        d.insert(d.end(), s.begin() + (std::ptrdiff_t)pos, s.begin() + (std::ptrdiff_t)end);
+        return;
+    d.insert(d.end(), s.begin() + (std::ptrdiff_t)pos, s.begin() + (std::ptrdiff_t)end);
     pos = end;
+}
+
+// copyRun, but a whole batch array going into an empty one is moved (the
+// batch gets the empty one's memory).
+template <class T> void appendRun(std::vector<T>& d, std::vector<T>& s, size_t& pos, size_t end)
+{
+    if (pos < end && d.empty() && pos == 0 && end == s.size()) {
+        d.swap(s);
+        pos = end; // the moved array reads as empty afterwards
+        return;
+    }
+    copyRun(d, s, pos, end);
 }
 
 // Where the calling thread is in a batch's arrays: appends each run of
