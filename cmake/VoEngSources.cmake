@@ -71,12 +71,12 @@ set(VOENG_SOURCES
   src/Vo3d/read/VoModelRead.h
   src/Vo3d/read/VoNumScan.cpp
   src/Vo3d/read/VoNumScan.h
-  src/Vo3d/read/VoObjFullLine.cpp
-  src/Vo3d/read/VoObjFullLine.h
   src/Vo3d/read/VoObjFullPipe.cpp
   src/Vo3d/read/VoObjFullPipe.h
   src/Vo3d/read/VoObjLineParser.cpp
   src/Vo3d/read/VoObjLineParser.h
+  src/Vo3d/read/VoObjLineScan.cpp
+  src/Vo3d/read/VoObjLineScan.h
   src/Vo3d/read/VoObjReadPipe.cpp
   src/Vo3d/read/VoObjReadPipe.h
   src/Vo3d/read/VoPolyTriangulate.cpp

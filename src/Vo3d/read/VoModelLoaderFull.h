@@ -43,7 +43,7 @@
 
 #include "VoModelLoader.h"
 #include "VoModelLoaderText.h"
-#include "VoObjFullLine.h"
+#include "VoObjLineScan.h"
 #include "VoPolyTriangulate.h"
 
 #include <unordered_map>
@@ -126,9 +126,9 @@ private:
     };
 
     // One line each, [p, e) after the keyword.
-    void readElem(size_t lnCnt, TE_fullKey key, const char* p, const char* e); // "v", "vt", "vn"
+    void readElem(size_t lnCnt, TE_lineKey key, const char* p, const char* e); // "v", "vt", "vn"
     void readObjName(size_t lnCnt, const char* p, const char* e); // "o"
-    void readMtlArg(size_t lnCnt, TE_fullKey key, const TToken& cmd, const char* p, const char* e); // "mtllib", "usemtl"
+    void readMtlArg(size_t lnCnt, TE_lineKey key, const TToken& cmd, const char* p, const char* e); // "mtllib", "usemtl"
     void readVec(size_t lnCnt, const char* p, const char* e, float* d, size_t nMin, size_t nMax);
     void readFace(size_t lnCnt, const char* p, const char* e);
     // The common face, read as readFace would read it: three "v/t/n"

@@ -113,41 +113,41 @@ bool VoModelLoaderFull::readObjFullLine(size_t lnCnt, const char* p, const char*
         p += hasUtf8Bom(p, e) ? 3 : 0;
     }
     TToken cmd;
-    const TE_fullKey key = readFullKey(p, e, cmd);
+    const TE_lineKey key = readLineKey(p, e, cmd);
     switch (key) {
-    case K_fkey_v:
-    case K_fkey_vn:
-    case K_fkey_vt:
+    case K_lkey_v:
+    case K_lkey_vn:
+    case K_lkey_vt:
         readElem(lnCnt, key, p, e);
         break;
-    case K_fkey_f:
+    case K_lkey_f:
         readFace(lnCnt, p, e);
         break;
-    case K_fkey_o:
+    case K_lkey_o:
         readObjName(lnCnt, p, e);
         break;
-    case K_fkey_s:
+    case K_lkey_s:
         readSmooth(lnCnt, p, e);
         break;
-    case K_fkey_lp:
+    case K_lkey_lp:
         if (!m_hasWarnedLnPt)
             logWarn(lnPrefix(lnCnt) + "Line and point elements ('l', 'p') are not drawn, skipped (told once per file)");
         m_hasWarnedLnPt = true;
         break;
-    case K_fkey_mtllib:
-    case K_fkey_usemtl:
+    case K_lkey_mtllib:
+    case K_lkey_usemtl:
         readMtlArg(lnCnt, key, cmd, p, e);
         break;
-    case K_fkey_blank:
-    case K_fkey_other:
+    case K_lkey_blank:
+    case K_lkey_other:
         break;
     }
     return true;
 }
 
-void VoModelLoaderFull::readElem(size_t lnCnt, TE_fullKey key, const char* p, const char* e)
+void VoModelLoaderFull::readElem(size_t lnCnt, TE_lineKey key, const char* p, const char* e)
 {
-    if (key == K_fkey_vt) {
+    if (key == K_lkey_vt) {
         TVec2 t(0.0f); // "vt u" and "vt u v w" too
         readVec(lnCnt, p, e, &t.x, 1, 2);
         t.y = 1.0f - t.y; // OBJ counts t from the bottom, textures from the top
@@ -156,7 +156,7 @@ void VoModelLoaderFull::readElem(size_t lnCnt, TE_fullKey key, const char* p, co
     }
     TVec3 v(0.0f);
     readVec(lnCnt, p, e, &v.x, 3, 3);
-    (key == K_fkey_v ? m_meshData.m_verts : m_meshData.m_normals).getAry().push_back(v);
+    (key == K_lkey_v ? m_meshData.m_verts : m_meshData.m_normals).getAry().push_back(v);
 }
 
 void VoModelLoaderFull::readObjName(size_t lnCnt, const char* p, const char* e)
@@ -171,12 +171,12 @@ void VoModelLoaderFull::readObjName(size_t lnCnt, const char* p, const char* e)
     m_curPart = SIZE_MAX;
 }
 
-void VoModelLoaderFull::readMtlArg(size_t lnCnt, TE_fullKey key, const TToken& cmd, const char* p, const char* e)
+void VoModelLoaderFull::readMtlArg(size_t lnCnt, TE_lineKey key, const TToken& cmd, const char* p, const char* e)
 {
     const TToken arg = restOfLine(p, e);
     if (arg.isEmpty())
         logWarn(lnPrefix(lnCnt) + "'" + cmd.str() + "' without arguments, line skipped");
-    else if (key == K_fkey_mtllib)
+    else if (key == K_lkey_mtllib)
         loadMtlLibs(arg.m_b, arg.m_e);
     else
         useMtl(lnCnt, arg.str());

@@ -3,7 +3,7 @@
 #include "VoObjFullPipe.h"
 
 #include "VoModelLoaderFull.h"
-#include "VoObjFullLine.h"
+#include "VoObjLineScan.h"
 
 namespace Vo3d {
 
@@ -58,29 +58,29 @@ private:
             return false;
         p += hasUtf8Bom(p, e) ? 3 : 0;
         TToken cmd;
-        countElem(readFullKey(p, e, cmd));
+        countElem(readLineKey(p, e, cmd));
         return true;
     }
     // Whether the line needs nothing more than what is done here.
     bool readCommon(const char* p, const char* e, TMeshData& m)
     {
         TToken cmd;
-        const TE_fullKey key = readFullKey(p, e, cmd);
+        const TE_lineKey key = readLineKey(p, e, cmd);
         countElem(key);
         switch (key) {
-        case K_fkey_blank: return true;
-        case K_fkey_v: return readVec3(p, e, m.m_verts.getAry());
-        case K_fkey_vn: return readVec3(p, e, m.m_normals.getAry());
-        case K_fkey_vt: return readTexCo(p, e, m.m_texCords.getAry());
-        case K_fkey_f: return readTriangle(p, e, m.m_faces.getAry());
+        case K_lkey_blank: return true;
+        case K_lkey_v: return readVec3(p, e, m.m_verts.getAry());
+        case K_lkey_vn: return readVec3(p, e, m.m_normals.getAry());
+        case K_lkey_vt: return readTexCo(p, e, m.m_texCords.getAry());
+        case K_lkey_f: return readTriangle(p, e, m.m_faces.getAry());
         default: return false;
         }
     }
-    void countElem(TE_fullKey key)
+    void countElem(TE_lineKey key)
     {
-        m_counts[0] += size_t(key == K_fkey_v);
-        m_counts[1] += size_t(key == K_fkey_vt);
-        m_counts[2] += size_t(key == K_fkey_vn);
+        m_counts[0] += size_t(key == K_lkey_v);
+        m_counts[1] += size_t(key == K_lkey_vt);
+        m_counts[2] += size_t(key == K_lkey_vn);
     }
     // Exactly the numbers the reader's own short path takes.
     static bool readVec3(const char* p, const char* e, vector<TVec3>& a)

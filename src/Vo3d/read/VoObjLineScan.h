@@ -1,7 +1,7 @@
-// Scanning the lines of the full OBJ reader (VoModelLoaderFull.h) without
-// acting on them: their keyword, the text encoding of the first line and
-// the common face. The reader and its two-thread reading's worker
-// (VoObjFullPipe.h) both read lines through these.
+// Scanning OBJ lines without acting on them: the keyword of a line (both
+// readers), and for the full reader (VoModelLoaderFull.h) and its
+// two-thread reading's worker (VoObjFullPipe.h) the text encoding of the
+// first line and the common face.
 #pragma once
 
 #include "VoModelLoaderText.h"
@@ -10,22 +10,22 @@
 
 namespace Vo3d {
 
-enum TE_fullKey {
-    K_fkey_blank, // an empty line, blanks only, or a "#" comment
-    K_fkey_other,
-    K_fkey_v,
-    K_fkey_vt,
-    K_fkey_vn,
-    K_fkey_f,
-    K_fkey_o,
-    K_fkey_s,
-    K_fkey_lp,
-    K_fkey_mtllib,
-    K_fkey_usemtl
+enum TE_lineKey {
+    K_lkey_blank, // an empty line, blanks only, or a "#" comment
+    K_lkey_other,
+    K_lkey_v,
+    K_lkey_vt,
+    K_lkey_vn,
+    K_lkey_f,
+    K_lkey_o,
+    K_lkey_s,
+    K_lkey_lp,
+    K_lkey_mtllib,
+    K_lkey_usemtl
 };
 
 // The keyword of the line [p, e) into cmd and what it is; p moves past it.
-TE_fullKey readFullKey(const char*& p, const char* e, TToken& cmd);
+TE_lineKey readLineKey(const char*& p, const char* e, TToken& cmd);
 
 // UTF-16 text starts with its byte-order mark, or, without one, has a zero
 // byte beside each ASCII letter.

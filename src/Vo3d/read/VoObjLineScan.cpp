@@ -1,29 +1,29 @@
-// Line scanning of the full OBJ reader (see VoObjFullLine.h).
-#include "VoObjFullLine.h"
+// Scanning OBJ lines (see VoObjLineScan.h).
+#include "VoObjLineScan.h"
 
 namespace Vo3d {
 
 namespace {
 
-TE_fullKey fullKeyOf(const TToken& t)
+TE_lineKey lineKeyOf(const TToken& t)
 {
     switch (t.size()) {
     case 1:
         switch (*t.m_b) {
-        case 'v': return K_fkey_v;
-        case 'f': return K_fkey_f;
-        case 'o': return K_fkey_o;
-        case 's': return K_fkey_s;
+        case 'v': return K_lkey_v;
+        case 'f': return K_lkey_f;
+        case 'o': return K_lkey_o;
+        case 's': return K_lkey_s;
         case 'l':
-        case 'p': return K_fkey_lp;
-        default: return K_fkey_other;
+        case 'p': return K_lkey_lp;
+        default: return K_lkey_other;
         }
     case 2:
-        return t.is("vt", 2) ? K_fkey_vt : t.is("vn", 2) ? K_fkey_vn : K_fkey_other;
+        return t.is("vt", 2) ? K_lkey_vt : t.is("vn", 2) ? K_lkey_vn : K_lkey_other;
     case 6:
-        return t.is("mtllib", 6) ? K_fkey_mtllib : t.is("usemtl", 6) ? K_fkey_usemtl : K_fkey_other;
+        return t.is("mtllib", 6) ? K_lkey_mtllib : t.is("usemtl", 6) ? K_lkey_usemtl : K_lkey_other;
     default:
-        return K_fkey_other;
+        return K_lkey_other;
     }
 }
 
@@ -44,12 +44,12 @@ bool scanPlainCorner(const char*& p, const char* e, const size_t counts[3], TMes
 
 } // namespace
 
-TE_fullKey readFullKey(const char*& p, const char* e, TToken& cmd)
+TE_lineKey readLineKey(const char*& p, const char* e, TToken& cmd)
 {
     if (p == e || *p == '#')
-        return K_fkey_blank;
+        return K_lkey_blank;
     cmd = nextLnToken(p, e);
-    return cmd.isEmpty() ? K_fkey_blank : fullKeyOf(cmd);
+    return cmd.isEmpty() ? K_lkey_blank : lineKeyOf(cmd);
 }
 
 bool looksUtf16(const char* p, const char* e)
