@@ -12,6 +12,7 @@ set(VOENG_SOURCES
   src/Vo3d/VoMeshData.cpp
   src/Vo3d/VoMeshDataCreate.cpp
   src/Vo3d/VoMeshDataSubMsh.cpp
+  src/Vo3d/VoSubMesh.h
   src/Vo3d/VoModel.cpp
   src/Vo3d/VoModelFile.cpp
   src/Vo3d/VoObjTreeWalk.h
@@ -71,12 +72,17 @@ set(VOENG_SOURCES
   src/Vo3d/read/VoModelRead.h
   src/Vo3d/read/VoNumScan.cpp
   src/Vo3d/read/VoNumScan.h
+  src/Vo3d/read/VoObjFullPipe.cpp
+  src/Vo3d/read/VoObjFullPipe.h
   src/Vo3d/read/VoObjLineParser.cpp
   src/Vo3d/read/VoObjLineParser.h
+  src/Vo3d/read/VoObjLineScan.cpp
+  src/Vo3d/read/VoObjLineScan.h
   src/Vo3d/read/VoObjReadPipe.cpp
   src/Vo3d/read/VoObjReadPipe.h
   src/Vo3d/read/VoPolyTriangulate.cpp
   src/Vo3d/read/VoPolyTriangulate.h
+  src/Vo3d/read/VoReadPipe.h
   src/Vo3d/read/VoReadProgress.cpp
   src/Vo3d/read/VoReadProgress.h
   src/Vo3d/read/VoTexDecoder.cpp

@@ -219,8 +219,8 @@ public:
         // Threads read() uses in all, the calling one included. 1: none of
         // its own. 2 or more: the distinct textures are decoded on threads
         // of their own beside the text (their log lines then come in the
-        // order they finish); in the strict mode, from 3 on, one of them
-        // parses the text too (VoEng::TCfg::m_isLoadThreaded).
+        // order they finish); from 3 on, in either mode, one of them parses
+        // the text too (VoEng::TCfg::m_isLoadThreaded).
         int m_threads = 1;
     };
 
@@ -390,9 +390,10 @@ private:
 class VOENG_API VoEng {
 public:
     struct TCfg {
-        // VoModel::loadFile reads an OBJ file with one worker thread beside
-        // the calling one (see VoModelLoader.h): same models, same log lines
-        // in the same order, every GL call still on the calling thread.
+        // VoModel::loadFile reads an OBJ file, in either mode, with one
+        // worker thread beside the calling one (see VoModelLoader.h and
+        // VoModelLoaderFull.h): same models, same log lines in the same
+        // order, every GL call still on the calling thread.
         // Off by default: the engine otherwise creates no threads.
         bool m_isLoadThreaded = false;
         // Restore after a context loss: meshes, textures (from files, images

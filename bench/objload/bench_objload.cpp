@@ -16,9 +16,7 @@
 //   - VoEng_loadFile_GL_2T: the same with the engine's two-thread reading
 //     switched on (VoEng::TCfg::m_isLoadThreaded);
 //   - VoEng_full_GL, VoEng_full_GL_2T: the same two in the full mode
-//     (VoModel::TObjMode::Full, what vo-render and third-party files use;
-//     its reader has no two-thread form yet, so the setting changes nothing
-//     there and the pair shows the run's own spread);
+//     (VoModel::TObjMode::Full, what vo-render and third-party files use);
 //   - tinyobj_LoadObj: tinyobjloader's classic LoadObj, triangulation on.
 // First as Google benchmarks (median of 15 repetitions, interleaved in
 // random order), then as rounds (--vo_rounds, default 9): every round loads

@@ -146,22 +146,15 @@ template <> inline bool CFuzzLoader::mtl(const uint8_t* pData, size_t n) { retur
 template <> inline bool CFuzzLoaderFull::obj(const uint8_t* pData, size_t n) { return m_ldr.readObjFull((const char*)pData, n); }
 template <> inline bool CFuzzLoaderFull::mtl(const uint8_t* pData, size_t n) { return m_ldr.readMtlFull((const char*)pData, n); }
 
-template <class TLoader> void runObjWith(const uint8_t* pData, size_t n)
+// A reader on one thread and on two: the two-thread reading, in batches of
+// a few lines, reads the same.
+template <class TLoader> void runObjTwoWays(const uint8_t* pData, size_t n)
 {
     TLoader ldr;
-    ldr.obj(pData, n);
-    ldr.checkAfterObj();
-}
-
-// The strict reader, on one thread and on two: the two-thread reading, in
-// batches of a few lines, reads the same.
-inline void runObjStrict(const uint8_t* pData, size_t n)
-{
-    CFuzzLoader ldr;
     ldr.m_ldr.m_cfg.m_isThreaded = false;
     const bool isOK = ldr.obj(pData, n);
     ldr.checkAfterObj();
-    CFuzzLoader ldr2;
+    TLoader ldr2;
     ldr2.m_ldr.m_cfg.m_isThreaded = true;
     ldr2.m_ldr.m_cfg.m_batchLines = 1 + n % 5;
     check(ldr2.obj(pData, n) == isOK);
@@ -179,8 +172,8 @@ template <class TLoader> void runMtlWith(const uint8_t* pData, size_t n)
 // Both readers on one input.
 inline void runObj(const uint8_t* pData, size_t n)
 {
-    runObjStrict(pData, n);
-    runObjWith<CFuzzLoaderFull>(pData, n);
+    runObjTwoWays<CFuzzLoader>(pData, n);
+    runObjTwoWays<CFuzzLoaderFull>(pData, n);
 }
 
 inline void runMtl(const uint8_t* pData, size_t n)

@@ -53,8 +53,8 @@ bool VoModel::loadFile(const string& sFile, TObjMode mode)
     VoModelFile file;
     VoModelFile::TCfg cfg;
     cfg.m_mode = mode;
-    // Strict files may be parsed on a worker thread of their own.
-    const bool isPipe = mode == TObjMode::Strict && VoEng::getInstance()->m_cfg.m_isLoadThreaded;
+    // The file may be parsed on a worker thread of its own (either mode).
+    const bool isPipe = VoEng::getInstance()->m_cfg.m_isLoadThreaded;
     return file.loadInto(*this, sFile, cfg, isPipe);
 }
 

@@ -55,7 +55,7 @@ bool VoModelFile::read(const string& sFile, const TCfg& cfg) { return read(sFile
 
 bool VoModelFile::read(const string& sFile, const TCfg& cfg, std::function<bool(float)> onProgress)
 {
-    return readWith(sFile, cfg, cfg.m_mode == VoModel::TObjMode::Strict && cfg.m_threads >= 3, std::move(onProgress));
+    return readWith(sFile, cfg, cfg.m_threads >= 3, std::move(onProgress));
 }
 
 bool VoModelFile::loadInto(VoModel& model, const string& sFile, const TCfg& cfg, bool isPipe)

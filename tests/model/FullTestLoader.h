@@ -17,9 +17,11 @@ public:
 
     Vo3d::VoModelLoaderFull m_ldr;
     CCutLog m_log;
+    Vo3d::VoModelLoader::TCfg& m_cfg = m_ldr.m_cfg;
     ctl::SpMap<Vo3d::VoModelLoader::TMtlItem>& m_mtlLib = m_ldr.m_mtlLib;
     ctl::SpMap<Vo3d::TTexRead>& m_texLib = m_ldr.m_texLib;
     std::string& m_sPath = m_ldr.m_sPath;
+    Vo3d::VoMeshData& m_meshData = m_ldr.m_meshData;
     std::vector<Vo3d::TMeshData>& m_cuts = m_log.m_cuts;
 
     bool loadFile(const std::string& sFile) { return m_ldr.readFile(sFile); }

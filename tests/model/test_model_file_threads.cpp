@@ -28,15 +28,16 @@ struct TProgressCase {
     int m_threads;
 };
 const TProgressCase K_cases[] = {{VoModel::TObjMode::Strict, 1}, {VoModel::TObjMode::Strict, 3},
-                                 {VoModel::TObjMode::Full, 1}, {VoModel::TObjMode::Full, 2}};
+                                 {VoModel::TObjMode::Full, 1},   {VoModel::TObjMode::Full, 2},
+                                 {VoModel::TObjMode::Full, 3}};
 
 string caseName(const TProgressCase& c)
 {
     return string(c.m_mode == VoModel::TObjMode::Full ? "full" : "strict") + ", threads " + std::to_string(c.m_threads);
 }
 
-// About 1.5 MB of OBJ text (read in several blocks and, by the strict
-// mode's parsing thread, in three batches) and a texture.
+// About 1.5 MB of OBJ text (read in several blocks and, by a parsing
+// thread, in three batches) and a texture.
 string bigObj()
 {
     static const string s_sFile = [] {

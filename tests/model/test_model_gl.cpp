@@ -137,20 +137,21 @@ TEST_F(ModelGL, LoadedBeforeEngineStartDrawsNothing)
 TEST_F(ModelGL, ThreadedLoadingMakesTheSameCallsOnTheCallingThread)
 {
     // The recorder sees the calls of the calling thread only: the two-thread
-    // reading must make every call there, the same calls in the same order.
+    // reading must make every call there, the same calls in the same order,
+    // in either mode.
     struct TLoad {
         std::vector<string> m_calls;
         std::vector<int64_t> m_bufSizes;
         std::vector<string> m_log;
         size_t m_nKids = 0;
     };
-    auto load = [&](bool isThreaded) {
+    auto load = [&](VoModel::TObjMode mode, bool isThreaded) {
         TLoad r;
         VoEng::getInstance()->m_cfg.m_isLoadThreaded = isThreaded;
         votest::LogCapture log;
         votest::GLRecording rec;
         VoModel m;
-        EXPECT_TRUE(m.loadFile(resDir() + "samples/scene.obj"));
+        EXPECT_TRUE(m.loadFile(resDir() + "samples/scene.obj", mode));
         VoEng::getInstance()->m_cfg.m_isLoadThreaded = false;
         r.m_calls = rec.names();
         for (const votest::GLCall& c : rec.calls("glBufferData"))
@@ -159,11 +160,14 @@ TEST_F(ModelGL, ThreadedLoadingMakesTheSameCallsOnTheCallingThread)
         r.m_nKids = m.getChildModels().size();
         return r;
     };
-    const TLoad one = load(false);
-    const TLoad two = load(true);
-    EXPECT_EQ(8u, two.m_bufSizes.size()); // a vertex and an index buffer per object
-    EXPECT_EQ(one.m_calls, two.m_calls);
-    EXPECT_EQ(one.m_bufSizes, two.m_bufSizes);
-    EXPECT_EQ(one.m_log, two.m_log);
-    EXPECT_EQ(4u, two.m_nKids);
+    for (VoModel::TObjMode mode : {VoModel::TObjMode::Strict, VoModel::TObjMode::Full}) {
+        SCOPED_TRACE(mode == VoModel::TObjMode::Full ? "full" : "strict");
+        const TLoad one = load(mode, false);
+        const TLoad two = load(mode, true);
+        EXPECT_EQ(8u, two.m_bufSizes.size()); // a vertex and an index buffer per object
+        EXPECT_EQ(one.m_calls, two.m_calls);
+        EXPECT_EQ(one.m_bufSizes, two.m_bufSizes);
+        EXPECT_EQ(one.m_log, two.m_log);
+        EXPECT_EQ(4u, two.m_nKids);
+    }
 }

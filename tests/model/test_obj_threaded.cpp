@@ -3,120 +3,47 @@
 // thread), the same working mesh, the same cuts and models, whatever the
 // batch size, with errors, cuts and MTL files at every batch border.
 #include "ModelTestLoader.h"
-
-#include "LogCapture.h"
+#include "ThreadedReadKit.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace Vo3d;
 using std::string;
 using std::vector;
 using votest::CTestLoader;
+using votest::sameBits;
+using votest::readOneWay;
 
 namespace {
 
-template <class T> ::testing::AssertionResult sameBits(const vector<T>& a, const vector<T>& b, const char* sWhat)
+// What the strict reader keeps besides its parts: every face as read, and
+// their count.
+void expectSameFaces(const CTestLoader& a, const CTestLoader& b)
 {
-    if (a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << sWhat << " differ (sizes " << a.size() << ", " << b.size() << ")";
-}
-
-::testing::AssertionResult sameMesh(const TMeshData& a, const TMeshData& b)
-{
-    if (a.m_sName != b.m_sName)
-        return ::testing::AssertionFailure() << "names " << a.m_sName << ", " << b.m_sName;
-    auto r = sameBits(a.m_verts.getAry(), b.m_verts.getAry(), "positions");
-    if (r)
-        r = sameBits(a.m_texCords.getAry(), b.m_texCords.getAry(), "texture coordinates");
-    if (r)
-        r = sameBits(a.m_normals.getAry(), b.m_normals.getAry(), "normals");
-    if (r)
-        r = sameBits(a.m_faces.getAry(), b.m_faces.getAry(), "faces");
-    return r;
-}
-
-string texNameOf(const CTestLoader& ldr, const Sp<const TTexRead>& p)
-{
-    for (const auto& kv : ldr.m_texLib.all())
-        if (kv.second == p)
-            return kv.first;
-    return "";
+    EXPECT_TRUE(sameBits(a.allFaces(), b.allFaces(), "faces read"));
+    EXPECT_EQ(a.getInfo().m_N_face, b.getInfo().m_N_face);
 }
 
 void expectSameLoad(const CTestLoader& a, const CTestLoader& b)
 {
-    EXPECT_TRUE(sameMesh(a.m_meshData, b.m_meshData)) << "working mesh";
-    EXPECT_TRUE(sameBits(a.allFaces(), b.allFaces(), "faces read"));
-    ASSERT_EQ(a.m_cuts.size(), b.m_cuts.size());
-    for (size_t i = 0; i < a.m_cuts.size(); i++)
-        EXPECT_TRUE(sameMesh(a.m_cuts[i], b.m_cuts[i])) << "cut " << i;
-    ASSERT_EQ(a.getModels().size(), b.getModels().size());
-    for (size_t i = 0; i < a.getModels().size(); i++) {
-        const VoMaterial& ma = *a.getModels()[i].getMaterial();
-        const VoMaterial& mb = *b.getModels()[i].getMaterial();
-        EXPECT_EQ(ma.m_sName, mb.m_sName) << "model " << i;
-        EXPECT_EQ(0, std::memcmp(&ma.m_amb, &mb.m_amb, sizeof(TColor) * 4)) << "model " << i;
-        EXPECT_EQ(texNameOf(a, a.getModels()[i].getTexture()), texNameOf(b, b.getModels()[i].getTexture()));
-    }
-    EXPECT_EQ(a.getInfo().m_N_face, b.getInfo().m_N_face);
-    EXPECT_EQ(a.m_mtlLib.size(), b.m_mtlLib.size());
+    votest::expectSameParts(a, b);
+    expectSameFaces(a, b);
 }
 
-// A log sink that notes which thread wrote each line.
-class CThreadLog : public votest::LogCapture {
-public:
-    void logMsgBase(const string& sMsg) override
-    {
-        m_threads.push_back(std::this_thread::get_id());
-        votest::LogCapture::logMsgBase(sMsg);
-    }
-    vector<std::thread::id> m_threads;
-};
-
-struct TRun {
-    bool m_isOK = false;
-    vector<string> m_log;
-};
-
-// Reads s (from memory, or from the file sFile when given) one way.
-TRun readWith(CTestLoader& ldr, const string& s, const string& sFile, bool isThreaded, size_t batchLines)
-{
-    ldr.m_cfg.m_isThreaded = isThreaded;
-    ldr.m_cfg.m_batchLines = batchLines;
-    ldr.m_sPath = votest::testOutDir();
-    CThreadLog log;
-    TRun r;
-    r.m_isOK = sFile.empty() ? ldr.readObjText(s) : ldr.loadFile(sFile);
-    r.m_log = log.lines();
-    for (const std::thread::id& id : log.m_threads)
-        EXPECT_EQ(std::this_thread::get_id(), id) << "a log line from another thread";
-    return r;
-}
+using TRun = votest::TReadRun;
 
 // The threaded reading of s with batches of 1 to maxBatch lines (and one
 // batch for everything) against the one-thread reading.
 void expectSameAsOneThread(const string& s, size_t maxBatch, const string& sFile = "")
 {
-    CTestLoader one;
-    const TRun r1 = readWith(one, s, sFile, false, 1);
     vector<size_t> sizes;
     for (size_t n = 1; n <= maxBatch; n++)
         sizes.push_back(n);
     sizes.push_back(1u << 20);
-    for (size_t n : sizes) {
-        SCOPED_TRACE("batch of " + std::to_string(n) + " lines");
-        CTestLoader two;
-        const TRun r2 = readWith(two, s, sFile, true, n);
-        EXPECT_EQ(r1.m_isOK, r2.m_isOK);
-        EXPECT_EQ(r1.m_log, r2.m_log);
-        expectSameLoad(one, two);
-    }
+    votest::compareWithOneThread<CTestLoader>(s, sFile, sizes, expectSameFaces);
 }
 
 const string K_tri = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nvn 0 0 1\n";
@@ -175,8 +102,8 @@ TEST_F(ObjThreaded, FileReadInBlocks)
              "/1/1 2/2/1 3/3/1\n" + (i % 5000 == 4999 ? "o part" + std::to_string(i) + "\n" : "");
     const string sFile = votest::writeTestFile("model_thr_blocks.obj", s + "o Last\nf 1/1/1 2/2/1 3/3/1\nf 1 2 3\n");
     CTestLoader one, two;
-    const TRun r1 = readWith(one, "", sFile, false, 1);
-    const TRun r2 = readWith(two, "", sFile, true, 1000);
+    const TRun r1 = readOneWay(one, "", sFile, false, 1);
+    const TRun r2 = readOneWay(two, "", sFile, true, 1000);
     EXPECT_FALSE(r2.m_isOK);
     EXPECT_EQ(r1.m_isOK, r2.m_isOK);
     EXPECT_EQ(r1.m_log, r2.m_log);
@@ -188,8 +115,8 @@ TEST_F(ObjThreaded, ReadErrorAndMissingFile)
 {
     for (const string& sFile : {string("/proc/self/mem"), string("/no/such/model.obj")}) {
         CTestLoader one, two;
-        const TRun r1 = readWith(one, "", sFile, false, 1);
-        const TRun r2 = readWith(two, "", sFile, true, 1);
+        const TRun r1 = readOneWay(one, "", sFile, false, 1);
+        const TRun r2 = readOneWay(two, "", sFile, true, 1);
         EXPECT_FALSE(r2.m_isOK);
         ASSERT_EQ(1u, r2.m_log.size());
         EXPECT_EQ(r1.m_log, r2.m_log);

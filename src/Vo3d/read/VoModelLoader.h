@@ -63,7 +63,8 @@ public:
     using TMtlItem = TMtlRead;
 
     struct TCfg {
-        // Parse with a worker thread (see above).
+        // Parse with a worker thread (see above; the full reader's: see
+        // VoModelLoaderFull.h).
         bool m_isThreaded = false;
         // Lines per batch of the worker thread.
         size_t m_batchLines = 16384;

@@ -33,10 +33,17 @@
 //     arguments and not applied; the file name is the rest of the line.
 // File names in both files are tried as written (in the OBJ file's folder),
 // then with "\" read as "/", then as the bare name in that folder.
+//
+// Reading with two threads (m_cfg.m_isThreaded, see VoObjFullPipe.h): a
+// worker reads the lines and stores the common ones (plain "v", "vt", "vn",
+// triangles of "v/t/n" corners); the calling thread acts on every other
+// line in file order. The result, the parts and the log lines (all written
+// on the calling thread) are those of the one-thread reading.
 #pragma once
 
 #include "VoModelLoader.h"
 #include "VoModelLoaderText.h"
+#include "VoObjLineScan.h"
 #include "VoPolyTriangulate.h"
 #include "Vo3d/VoSubMesh.h"
 
@@ -81,6 +88,12 @@ public:
 protected:
     bool loadFileObjFull(const string& sFile);
     bool readObjFullLines(CLineReader& rd);
+    // The lines of rd one by one on this thread; false when one stopped
+    // the reading.
+    bool readObjFullLoop(CLineReader& rd);
+    // One line (lnCnt counts from 1); false: the reading stops here (UTF-16
+    // text on the first line).
+    bool readObjFullLine(size_t lnCnt, const char* p, const char* e);
     bool readMtlFullLines(CLineReader& rd);
     // The name, relative to m_sPath, under which a file named in a model
     // file opens: as written, with "\" as "/", or its bare name; as written
@@ -92,7 +105,7 @@ private:
     // (a file of 2^31 elements would not fit in memory). The generated ones
     // carry K_genIdx until the end of the file.
     using TCorner = TTri32::TCorner;
-    static const uint32_t K_genIdx = (uint32_t)1 << 31;
+    static const uint32_t K_genIdx = K_fullIdxEnd;
 
     // The triangles of one object drawn with one material.
     struct TPart {
@@ -115,6 +128,9 @@ private:
     };
 
     // One line each, [p, e) after the keyword.
+    void readElem(size_t lnCnt, TE_lineKey key, const char* p, const char* e); // "v", "vt", "vn"
+    void readObjName(size_t lnCnt, const char* p, const char* e); // "o"
+    void readMtlArg(size_t lnCnt, TE_lineKey key, const TToken& cmd, const char* p, const char* e); // "mtllib", "usemtl"
     void readVec(size_t lnCnt, const char* p, const char* e, float* d, size_t nMin, size_t nMax);
     void readFace(size_t lnCnt, const char* p, const char* e);
     // The common face, read as readFace would read it: three "v/t/n"
@@ -151,6 +167,8 @@ private:
     std::vector<TVec3> m_cornerPos;
     std::vector<CPolyTriangulator::TTri> m_tris;
     CPolyTriangulator m_triangulator;
+
+    friend class CObjFullPipe;
 };
 
 } // namespace Vo3d

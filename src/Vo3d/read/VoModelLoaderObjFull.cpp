@@ -1,6 +1,8 @@
 // Full OBJ reader (see VoModelLoaderFull.h).
 #include "VoModelLoaderFull.h"
 
+#include "VoObjFullPipe.h"
+
 #include <glm/geometric.hpp>
 
 #include <algorithm>
@@ -10,30 +12,6 @@
 namespace Vo3d {
 
 namespace {
-
-enum TE_fullKey { K_fkey_other, K_fkey_v, K_fkey_vt, K_fkey_vn, K_fkey_f, K_fkey_o, K_fkey_s, K_fkey_lp, K_fkey_mtllib, K_fkey_usemtl };
-
-TE_fullKey fullKeyOf(const TToken& t)
-{
-    switch (t.size()) {
-    case 1:
-        switch (*t.m_b) {
-        case 'v': return K_fkey_v;
-        case 'f': return K_fkey_f;
-        case 'o': return K_fkey_o;
-        case 's': return K_fkey_s;
-        case 'l':
-        case 'p': return K_fkey_lp;
-        default: return K_fkey_other;
-        }
-    case 2:
-        return t.is("vt", 2) ? K_fkey_vt : t.is("vn", 2) ? K_fkey_vn : K_fkey_other;
-    case 6:
-        return t.is("mtllib", 6) ? K_fkey_mtllib : t.is("usemtl", 6) ? K_fkey_usemtl : K_fkey_other;
-    default:
-        return K_fkey_other;
-    }
-}
 
 // An index with an optional sign and 1 to 18 digits at p, p moved past it.
 bool scanSignedIdx(const char*& p, const char* e, int64_t& v)
@@ -75,16 +53,6 @@ bool scanFloatToken(const TToken& t, float& v)
     return numScanFloat(t.m_b, t.m_e, v) == K_numOK;
 }
 
-// UTF-16 text starts with its byte-order mark, or, without one, has a
-// zero byte beside each ASCII letter.
-bool looksUtf16(const char* p, const char* e)
-{
-    if (e - p < 2)
-        return false;
-    const unsigned char a = (unsigned char)p[0], b = (unsigned char)p[1];
-    return (a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF) || (a == 0) != (b == 0);
-}
-
 TVec3 unitOr(const TVec3& v, const TVec3& dflt)
 {
     const float len = glm::length(v);
@@ -117,83 +85,101 @@ bool VoModelLoaderFull::readObjFull(const char* pText, size_t nText)
 
 bool VoModelLoaderFull::readObjFullLines(CLineReader& rd)
 {
-    while (rd.next()) {
-        const char* p = rd.lnBegin();
-        const char* const e = rd.lnEnd();
-        const size_t lnCnt = rd.lnCnt();
-        if (lnCnt == 1) {
-            if (looksUtf16(p, e)) {
-                logErr(lnPrefix(lnCnt) + "UTF-16 text is not supported, save the file as UTF-8");
-                return false;
-            }
-            p += hasUtf8Bom(p, e) ? 3 : 0;
-        }
-        if (p == e || *p == '#')
-            continue;
-        const TToken cmd = nextLnToken(p, e);
-        if (cmd.isEmpty())
-            continue;
-        switch (fullKeyOf(cmd)) {
-        case K_fkey_v: {
-            TVec3 v(0.0f);
-            readVec(lnCnt, p, e, &v.x, 3, 3);
-            m_meshData.m_verts.getAry().push_back(v);
-            break;
-        }
-        case K_fkey_vn: {
-            TVec3 n(0.0f);
-            readVec(lnCnt, p, e, &n.x, 3, 3);
-            m_meshData.m_normals.getAry().push_back(n);
-            break;
-        }
-        case K_fkey_vt: {
-            TVec2 t(0.0f); // "vt u" and "vt u v w" too
-            readVec(lnCnt, p, e, &t.x, 1, 2);
-            t.y = 1.0f - t.y; // OBJ counts t from the bottom, textures from the top
-            m_meshData.m_texCords.getAry().push_back(t);
-            break;
-        }
-        case K_fkey_f:
-            readFace(lnCnt, p, e);
-            break;
-        case K_fkey_o: {
-            const TToken name = restOfLine(p, e);
-            if (name.isEmpty()) {
-                logWarn(lnPrefix(lnCnt) + "'o' without a name, line skipped");
-                break;
-            }
-            m_sObj = name.str();
-            m_objPartStart = m_parts.size();
-            m_curPart = SIZE_MAX;
-            break;
-        }
-        case K_fkey_s:
-            readSmooth(lnCnt, p, e);
-            break;
-        case K_fkey_lp:
-            if (!m_hasWarnedLnPt)
-                logWarn(lnPrefix(lnCnt) + "Line and point elements ('l', 'p') are not drawn, skipped (told once per file)");
-            m_hasWarnedLnPt = true;
-            break;
-        case K_fkey_mtllib:
-        case K_fkey_usemtl: {
-            const TToken arg = restOfLine(p, e);
-            if (arg.isEmpty())
-                logWarn(lnPrefix(lnCnt) + "'" + cmd.str() + "' without arguments, line skipped");
-            else if (fullKeyOf(cmd) == K_fkey_mtllib)
-                loadMtlLibs(arg.m_b, arg.m_e);
-            else
-                useMtl(lnCnt, arg.str());
-            break;
-        }
-        case K_fkey_other:
-            break;
-        }
-    }
-    if (rd.hasFailed())
-        return false; // the rest of the file is missing
+    bool isStopped = false;
+    if (!m_cfg.m_isThreaded || !CObjFullPipe::run(*this, rd, isStopped))
+        isStopped = !readObjFullLoop(rd);
+    if (isStopped || rd.hasFailed())
+        return false; // refused text, or the rest of the file is missing
     finish();
     return m_isOK;
+}
+
+bool VoModelLoaderFull::readObjFullLoop(CLineReader& rd)
+{
+    while (rd.next()) {
+        if (!readObjFullLine(rd.lnCnt(), rd.lnBegin(), rd.lnEnd()))
+            return false;
+    }
+    return true;
+}
+
+bool VoModelLoaderFull::readObjFullLine(size_t lnCnt, const char* p, const char* e)
+{
+    if (lnCnt == 1) {
+        if (looksUtf16(p, e)) {
+            logErr(lnPrefix(lnCnt) + "UTF-16 text is not supported, save the file as UTF-8");
+            return false;
+        }
+        p += hasUtf8Bom(p, e) ? 3 : 0;
+    }
+    TToken cmd;
+    const TE_lineKey key = readLineKey(p, e, cmd);
+    switch (key) {
+    case K_lkey_v:
+    case K_lkey_vn:
+    case K_lkey_vt:
+        readElem(lnCnt, key, p, e);
+        break;
+    case K_lkey_f:
+        readFace(lnCnt, p, e);
+        break;
+    case K_lkey_o:
+        readObjName(lnCnt, p, e);
+        break;
+    case K_lkey_s:
+        readSmooth(lnCnt, p, e);
+        break;
+    case K_lkey_lp:
+        if (!m_hasWarnedLnPt)
+            logWarn(lnPrefix(lnCnt) + "Line and point elements ('l', 'p') are not drawn, skipped (told once per file)");
+        m_hasWarnedLnPt = true;
+        break;
+    case K_lkey_mtllib:
+    case K_lkey_usemtl:
+        readMtlArg(lnCnt, key, cmd, p, e);
+        break;
+    case K_lkey_blank:
+    case K_lkey_other:
+        break;
+    }
+    return true;
+}
+
+void VoModelLoaderFull::readElem(size_t lnCnt, TE_lineKey key, const char* p, const char* e)
+{
+    if (key == K_lkey_vt) {
+        TVec2 t(0.0f); // "vt u" and "vt u v w" too
+        readVec(lnCnt, p, e, &t.x, 1, 2);
+        t.y = 1.0f - t.y; // OBJ counts t from the bottom, textures from the top
+        m_meshData.m_texCords.getAry().push_back(t);
+        return;
+    }
+    TVec3 v(0.0f);
+    readVec(lnCnt, p, e, &v.x, 3, 3);
+    (key == K_lkey_v ? m_meshData.m_verts : m_meshData.m_normals).getAry().push_back(v);
+}
+
+void VoModelLoaderFull::readObjName(size_t lnCnt, const char* p, const char* e)
+{
+    const TToken name = restOfLine(p, e);
+    if (name.isEmpty()) {
+        logWarn(lnPrefix(lnCnt) + "'o' without a name, line skipped");
+        return;
+    }
+    m_sObj = name.str();
+    m_objPartStart = m_parts.size();
+    m_curPart = SIZE_MAX;
+}
+
+void VoModelLoaderFull::readMtlArg(size_t lnCnt, TE_lineKey key, const TToken& cmd, const char* p, const char* e)
+{
+    const TToken arg = restOfLine(p, e);
+    if (arg.isEmpty())
+        logWarn(lnPrefix(lnCnt) + "'" + cmd.str() + "' without arguments, line skipped");
+    else if (key == K_lkey_mtllib)
+        loadMtlLibs(arg.m_b, arg.m_e);
+    else
+        useMtl(lnCnt, arg.str());
 }
 
 void VoModelLoaderFull::readVec(size_t lnCnt, const char* p, const char* e, float* d, size_t nMin, size_t nMax)
@@ -265,25 +251,7 @@ bool VoModelLoaderFull::readPlainTriangle(const char* p, const char* e)
 {
     TTri32 f;
     const size_t counts[3] = {m_meshData.m_verts.size(), m_meshData.m_texCords.size(), m_meshData.m_normals.size()};
-    for (size_t k = 0; k < 3; k++) {
-        TCorner& c = f.m_c[k];
-        const char* q = skipBlank(p, e);
-        if (q == p)
-            return false;
-        uint32_t* const idx[3] = {&c.m_vi, &c.m_ti, &c.m_ni};
-        for (size_t j = 0; j < 3; j++) {
-            size_t i = 0;
-            if (!numScanPlainIndex(q, e, i) || i == 0 || i > counts[j] || i > K_genIdx)
-                return false;
-            *idx[j] = (uint32_t)(i - 1);
-            if (j < 2 && (q == e || *q++ != '/'))
-                return false;
-        }
-        if (q < e && !isLnSep(*q))
-            return false;
-        p = q;
-    }
-    if (skipBlank(p, e) != e)
+    if (!scanPlainTriangle(p, e, counts, f))
         return false;
     curPart().m_tris.push_back(f);
     return true;

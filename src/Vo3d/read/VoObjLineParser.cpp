@@ -1,28 +1,14 @@
 // Reading OBJ lines into a mesh and a sink (see VoObjLineParser.h).
 #include "VoObjLineParser.h"
 
+#include "VoObjLineScan.h"
+
 namespace Vo3d {
 
 namespace {
 
 const char* const K_sErrTooManyVert = "Too many vert num for a face.(Triangle:3, Quad:4...)";
 const char* const K_sErrFaceIdx = "Face index incorrect (v/t/n or v//n)";
-
-enum TE_objKey { K_key_other, K_key_v, K_key_vt, K_key_vn, K_key_f, K_key_mtllib, K_key_usemtl, K_key_o };
-
-TE_objKey objKeyOf(const TToken& t)
-{
-    switch (t.size()) {
-    case 1:
-        return *t.m_b == 'v' ? K_key_v : *t.m_b == 'f' ? K_key_f : *t.m_b == 'o' ? K_key_o : K_key_other;
-    case 2:
-        return t.is("vt", 2) ? K_key_vt : t.is("vn", 2) ? K_key_vn : K_key_other;
-    case 6:
-        return t.is("mtllib", 6) ? K_key_mtllib : t.is("usemtl", 6) ? K_key_usemtl : K_key_other;
-    default:
-        return K_key_other;
-    }
-}
 
 //--------------------------------------------------------------------------
 // Face corners. A corner token is split at "/" after its first "//" has
@@ -239,49 +225,48 @@ bool readPlainLine(CLineReader& rd, TMeshData& mesh)
 // stopped the reading (reported).
 bool readGeneralLine(CObjLineSink& sink, size_t lnCnt, const char* p, const char* e, bool& isOK)
 {
-    if (p == e || *p == '#')
-        return true;
-    const TToken cmd = nextLnToken(p, e);
-    if (cmd.isEmpty())
-        return true;
-    const TE_objKey key = objKeyOf(cmd);
+    TToken cmd;
+    const TE_lineKey key = readLineKey(p, e, cmd);
     switch (key) {
-    case K_key_v:
-    case K_key_vn: {
+    case K_lkey_v:
+    case K_lkey_vn: {
         bool isNumOK = true;
         TMeshData& mesh = *sink.m_pMesh;
-        if (!readVec3(sink, lnCnt, p, e, key == K_key_v ? mesh.m_verts : mesh.m_normals, isNumOK))
+        if (!readVec3(sink, lnCnt, p, e, key == K_lkey_v ? mesh.m_verts : mesh.m_normals, isNumOK))
             return false;
         isOK = isNumOK && isOK;
         return true;
     }
-    case K_key_vt: {
+    case K_lkey_vt: {
         bool isNumOK = true;
         if (!readTexCo(sink, lnCnt, p, e, isNumOK))
             return false;
         isOK = isNumOK && isOK;
         return true;
     }
-    case K_key_f:
+    case K_lkey_f:
         return readFace(sink, lnCnt, p, e);
-    case K_key_mtllib:
-    case K_key_usemtl: {
+    case K_lkey_mtllib:
+    case K_lkey_usemtl: {
         const size_t N = 1 + countLnTokens(p, e, 1);
         if (N < 2) {
             sink.onErr(objParaNumMsg(lnCnt, N, 2));
             return false;
         }
         const TToken arg = nextLnToken(p, e);
-        if (key == K_key_mtllib)
+        if (key == K_lkey_mtllib)
             sink.onMtlLib(arg);
         else
             sink.onUseMtl(arg);
         return true;
     }
-    case K_key_o:
+    case K_lkey_o:
         sink.onObject(nextLnToken(p, e));
         return true;
-    case K_key_other:
+    case K_lkey_blank:
+    case K_lkey_s: // smoothing groups, line and point elements: ignored here
+    case K_lkey_lp:
+    case K_lkey_other:
         return true;
     }
     return true;
