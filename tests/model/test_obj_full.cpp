@@ -361,6 +361,60 @@ TEST_F(ObjFull, SmoothingGroupsShareNormalsAcrossTheirFaces)
         EXPECT_EQ(TVec3(0, 0, 1), nrm(0, 4, k));
 }
 
+TEST_F(ObjFull, ASmoothingGroupGoesOnAcrossObjects)
+{
+    // Object A's face lies in z = 0, B's in y = 0; they share the corners
+    // at (0, 0, 0) and (1, 0, 0), where both objects get the mean normal.
+    ASSERT_TRUE(read("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\ns 1\no A\nf 1 2 3\no B\nf 1 4 2\n"));
+    ASSERT_EQ(2u, m_ldr.m_cuts.size());
+    const TVec3 mean = glm::normalize(TVec3(0, 0, 1) + TVec3(0, 1, 0));
+    for (size_t c = 0; c < 2; c++) {
+        for (int k = 0; k < 3; k++) {
+            const TVec3 p = pos(c, 0, k), n = nrm(c, 0, k);
+            const TVec3 own = c == 0 ? TVec3(0, 0, 1) : TVec3(0, 1, 0);
+            const TVec3 want = p.y == 0.0f && p.z == 0.0f ? mean : own;
+            EXPECT_NEAR(0.0f, glm::length(want - n), 1e-6f) << "cut " << c << " corner " << k;
+        }
+    }
+}
+
+TEST_F(ObjFull, AnObjectIsCutWhenItEndsUnlessAPartBeforeWaitsForTheEnd)
+{
+    // The positions read when each part is cut: an object's parts are cut
+    // at the next "o" line, in order, unless they or a part before them
+    // have generated normals or texture coordinates (then at the end).
+    const string sHead = "vt 0 0\nvn 0 0 1\n";
+    const string sFull = "f -3/1/1 -2/1/1 -1/1/1\n", sNoNormal = "f -3/1 -2/1 -1/1\n", sNoTexCo = "f -3//1 -2//1 -1//1\n";
+    const string sTri = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    struct {
+        const char* sName;
+        vector<string> objFaces; // per object, the face after its three positions
+        vector<size_t> nPosAtCut;
+    } cases[] = {
+        {"all given", {sFull, sFull, sFull}, {3, 6, 9}},
+        {"generated normal first", {sNoNormal, sFull, sFull}, {9, 9, 9}},
+        {"generated texture coordinate in the middle", {sFull, sNoTexCo, sFull}, {3, 9, 9}},
+        {"plain and polygon faces", {sFull, "f 1/1/1 2/1/1 3/1/1 -1/1/1\n", sFull}, {3, 6, 9}},
+    };
+    for (const auto& c : cases) {
+        CFullTestLoader ldr;
+        vector<size_t> nPos;
+        auto onCut = ldr.m_ldr.m_onCut;
+        ldr.m_ldr.m_onCut = [&](const TMeshData& working, const TMeshData& cut) {
+            nPos.push_back(working.m_verts.size());
+            onCut(working, cut);
+        };
+        string s = sHead;
+        for (size_t i = 0; i < c.objFaces.size(); i++)
+            s += "o O" + std::to_string(i) + "\n" + sTri + c.objFaces[i];
+        ASSERT_TRUE(ldr.readObjText(s)) << c.sName;
+        EXPECT_EQ(c.nPosAtCut, nPos) << c.sName;
+        ASSERT_EQ(3u, ldr.m_cuts.size()) << c.sName;
+        for (size_t i = 0; i < 3; i++)
+            EXPECT_EQ("O" + std::to_string(i), ldr.m_cuts[i].m_sName) << c.sName;
+    }
+}
+
 TEST_F(ObjFull, FlatNormalsWithoutSmoothing)
 {
     ASSERT_TRUE(read("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 2 0 1\nv 2 1 1\nf 1 2 3 4\nf 2 5 6 3\n"));

@@ -107,11 +107,15 @@ private:
     using TCorner = TTri32::TCorner;
     static const uint32_t K_genIdx = K_fullIdxEnd;
 
-    // The triangles of one object drawn with one material.
+    // The triangles of one object drawn with one material. A part with
+    // generated normals or texture coordinates is complete only at the end
+    // of the file (a smoothing group may go on in later objects, and the
+    // generated elements are numbered after the file's own).
     struct TPart {
         string m_sObj;
         Sp<TMtlItem> m_pMtl;
         std::vector<TTri32> m_tris;
+        bool m_hasGen = false;
     };
     struct TSmoothKey {
         size_t m_vi;
@@ -144,9 +148,16 @@ private:
     // The normals of the corners of the face that have none.
     void addGenNormals(const TVec3& faceNrm);
     TPart& curPart();
+    // The parts of the objects before the current one, in order, up to the
+    // first that has generated elements: each becomes a model as soon as
+    // its object ends, so that a reading that makes device meshes as it
+    // goes (or a second thread) need not wait for the end of the file.
+    void cutEndedParts();
     // Generated normals and texture coordinates into the working mesh,
-    // then one model per part.
+    // then one model per part not cut yet.
     void finish();
+    // Part i as a model; its triangles are dropped.
+    void cutPart(size_t i);
 
     // "map_Kd" arguments: the options skipped, the texture for the rest.
     void readMapKd(size_t lnCnt, const char* p, const char* e, TMtlItem& item);
@@ -159,6 +170,7 @@ private:
     size_t m_smoothGroup = 0;
     std::vector<TPart> m_parts;
     size_t m_objPartStart = 0; // first part of the current object
+    size_t m_nPartsCut = 0;    // parts made models already, from the first
     size_t m_curPart = SIZE_MAX;
     std::vector<TVec3> m_genNormals; // summed, normalised at the end
     std::unordered_map<TSmoothKey, size_t, TSmoothHash> m_smoothSlots;

@@ -169,6 +169,7 @@ void VoModelLoaderFull::readObjName(size_t lnCnt, const char* p, const char* e)
     m_sObj = name.str();
     m_objPartStart = m_parts.size();
     m_curPart = SIZE_MAX;
+    cutEndedParts();
 }
 
 void VoModelLoaderFull::readMtlArg(size_t lnCnt, TE_lineKey key, const TToken& cmd, const char* p, const char* e)
@@ -288,9 +289,14 @@ void VoModelLoaderFull::readFace(size_t lnCnt, const char* p, const char* e)
         m_cornerPos[i] = m_meshData.m_verts.getAry()[m_corners[i].m_vi];
         hasAllNormals = hasAllNormals && m_corners[i].m_ni != K_genIdx;
     }
+    bool hasGenTexCo = false;
+    for (const TCorner& c : m_corners)
+        hasGenTexCo = hasGenTexCo || c.m_ti == K_genIdx;
     if (!hasAllNormals)
         addGenNormals(CPolyTriangulator::newellNormal(m_cornerPos.data(), m_cornerPos.size()));
-    std::vector<TTri32>& tris = curPart().m_tris;
+    TPart& part = curPart();
+    part.m_hasGen = part.m_hasGen || !hasAllNormals || hasGenTexCo;
+    std::vector<TTri32>& tris = part.m_tris;
     if (m_corners.size() == 3) {
         tris.emplace_back();
         std::copy(m_corners.begin(), m_corners.end(), tris.back().m_c);
@@ -385,6 +391,13 @@ VoModelLoaderFull::TPart& VoModelLoaderFull::curPart()
     return m_parts.back();
 }
 
+void VoModelLoaderFull::cutEndedParts()
+{
+    // Stops at the first part that waits for the end: those after it wait too.
+    for (; m_nPartsCut < m_objPartStart && !m_parts[m_nPartsCut].m_hasGen; m_nPartsCut++)
+        cutPart(m_nPartsCut);
+}
+
 void VoModelLoaderFull::finish()
 {
     std::vector<TVec3>& normals = m_meshData.m_normals.getAry();
@@ -395,8 +408,8 @@ void VoModelLoaderFull::finish()
     // fewer than K_genIdx.
     const uint32_t iTexZero = (uint32_t)m_meshData.m_texCords.size();
     m_meshData.m_texCords.getAry().push_back(TVec2(0.0f));
-    for (TPart& part : m_parts) {
-        for (TTri32& f : part.m_tris) {
+    for (; m_nPartsCut < m_parts.size(); m_nPartsCut++) {
+        for (TTri32& f : m_parts[m_nPartsCut].m_tris) {
             for (TCorner& c : f.m_c) {
                 if (c.m_ti == K_genIdx)
                     c.m_ti = iTexZero;
@@ -404,10 +417,16 @@ void VoModelLoaderFull::finish()
                     c.m_ni = (uint32_t)nNormFile + (c.m_ni & ~K_genIdx);
             }
         }
-        addPart(part.m_sObj, part.m_pMtl, part.m_tris.size(),
-                [&](TMeshData& out) { appendSubMesh(m_meshData, part.m_tris, out); });
-        std::vector<TTri32>().swap(part.m_tris);
+        cutPart(m_nPartsCut);
     }
+}
+
+void VoModelLoaderFull::cutPart(size_t i)
+{
+    TPart& part = m_parts[i];
+    addPart(part.m_sObj, part.m_pMtl, part.m_tris.size(),
+            [&](TMeshData& out) { appendSubMesh(m_meshData, part.m_tris, out); });
+    std::vector<TTri32>().swap(part.m_tris);
 }
 
 } // namespace Vo3d
