@@ -37,6 +37,23 @@ string checkHeader(const unsigned char* png, size_t n, unsigned long long maxByt
     return "";
 }
 
+// An 8-bit RGB picture decodes in its own layout and is widened to RGBA
+// here, in the pass that fills the picture: lodepng's own conversion would
+// take one pass and one picture-sized block more. Pixels of the tRNS
+// colour key get alpha 0, as lodepng gives them.
+bool isRgb8(const LodePNGColorMode& c) { return c.colortype == LCT_RGB && c.bitdepth == 8; }
+
+void widenRgb8(const unsigned char* s, size_t nPx, const LodePNGColorMode& c, TByte* d)
+{
+    for (size_t i = 0; i < nPx; i++, s += 3, d += 4) {
+        d[0] = s[0];
+        d[1] = s[1];
+        d[2] = s[2];
+        const bool isKey = c.key_defined && s[0] == c.key_r && s[1] == c.key_g && s[2] == c.key_b;
+        d[3] = isKey ? 0 : 255;
+    }
+}
+
 } // namespace
 
 bool decodePng(VoImg& img, const unsigned char* png, size_t n, unsigned long long maxBytes)
@@ -47,7 +64,8 @@ bool decodePng(VoImg& img, const unsigned char* png, size_t n, unsigned long lon
         logImgLoadErr(sWhy);
         return false;
     }
-    state.info_raw.colortype = LCT_RGBA;
+    const bool isRgb = isRgb8(state.info_png.color);
+    state.info_raw.colortype = isRgb ? LCT_RGB : LCT_RGBA;
     state.info_raw.bitdepth = 8;
     // The decoder's own block, copied once into the picture (lodepng's
     // vector form would copy it once more first).
@@ -65,7 +83,10 @@ bool decodePng(VoImg& img, const unsigned char* png, size_t n, unsigned long lon
         logImgLoadErr("out of memory for the picture");
         return false;
     }
-    img.getBuf().fill(px.get(), 0, nBytes);
+    if (isRgb)
+        widenRgb8(px.get(), (size_t)w * h, state.info_png.color, img.getBuf().getBuf());
+    else
+        img.getBuf().fill(px.get(), 0, nBytes);
     logInfo("Load VoImg Done.(size =[" + v2s2d(size) + "]");
     return true;
 }

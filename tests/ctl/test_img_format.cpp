@@ -161,6 +161,25 @@ TEST(ImgPng, OtherColourTypesArriveAsRgba8)
     ASSERT_TRUE(img.loadFile(sFile));
     EXPECT_EQ(bytesOf(img), (std::vector<TByte>{0, 0, 0, 255, 64, 64, 64, 255, 200, 200, 200, 255, 255, 255, 255, 255}));
 
+    // RGB 8-bit: opaque, and with a tRNS colour key, that colour transparent.
+    const TBytes rgb = {10, 20, 30, 40, 50, 60, 10, 20, 31, 10, 20, 30};
+    for (bool hasKey : {false, true}) {
+        lodepng::State rgbSt;
+        rgbSt.info_raw.colortype = rgbSt.info_png.color.colortype = LCT_RGB;
+        rgbSt.encoder.auto_convert = 0;
+        rgbSt.info_png.color.key_defined = hasKey ? 1 : 0;
+        rgbSt.info_png.color.key_r = 10;
+        rgbSt.info_png.color.key_g = 20;
+        rgbSt.info_png.color.key_b = 30;
+        png.clear();
+        ASSERT_EQ(lodepng::encode(png, rgb, 2, 2, rgbSt), 0u);
+        writeBytes(sFile, png);
+        ASSERT_TRUE(img.loadFile(sFile));
+        const TByte a = hasKey ? 0 : 255;
+        EXPECT_EQ(bytesOf(img), (std::vector<TByte>{10, 20, 30, a, 40, 50, 60, 255, 10, 20, 31, 255, 10, 20, 30, a}))
+            << (hasKey ? "with a colour key" : "opaque");
+    }
+
     // RGB 16-bit: the high byte of each channel, opaque.
     TBytes rgb16 = {0x12, 0x34, 0xAB, 0xCD, 0xFF, 0x00};
     png.clear();
