@@ -18,6 +18,10 @@
 //     model per material it uses, in order of first use, each mesh named
 //     after the object and each model drawing with its own material; an
 //     undefined material name warns and draws with the default material;
+//     an object's models are made when the next "o" line ends it (unless a
+//     part so far waits for generated normals or texture coordinates: then
+//     it and all after it at the end of the file), so a reading that fails
+//     later keeps them, as the strict reader keeps its cuts;
 //   - "usemtl", "o", "mtllib", "f" without arguments warn and are skipped;
 //     "l" and "p" elements are skipped with one warning per file; numbers
 //     after "v x y z" (w, vertex colours) are read past; "g" is ignored;
