@@ -147,6 +147,8 @@ bool VoModelLoaderFull::readObjFullLine(size_t lnCnt, const char* p, const char*
 
 void VoModelLoaderFull::readElem(size_t lnCnt, TE_lineKey key, const char* p, const char* e)
 {
+    if (scanPlainElem(key, p, e, m_meshData))
+        return; // the common line
     if (key == K_lkey_vt) {
         TVec2 t(0.0f); // "vt u" and "vt u v w" too
         readVec(lnCnt, p, e, &t.x, 1, 2);
@@ -185,12 +187,6 @@ void VoModelLoaderFull::readMtlArg(size_t lnCnt, TE_lineKey key, const TToken& c
 
 void VoModelLoaderFull::readVec(size_t lnCnt, const char* p, const char* e, float* d, size_t nMin, size_t nMax)
 {
-    // The common line first: exactly nMax plain numbers (read as below).
-    float v[3];
-    if ((nMax == 3 && scanPlainVec<3>(p, e, v) == e) || (nMax == 2 && scanPlainVec<2>(p, e, v) == e)) {
-        std::copy(v, v + nMax, d);
-        return;
-    }
     size_t n = 0;
     for (; n < nMax; n++) {
         const TToken t = nextLnToken(p, e);
@@ -284,14 +280,12 @@ void VoModelLoaderFull::readFace(size_t lnCnt, const char* p, const char* e)
         return;
     }
     m_cornerPos.resize(m_corners.size());
-    bool hasAllNormals = true;
+    bool hasAllNormals = true, hasGenTexCo = false;
     for (size_t i = 0; i < m_corners.size(); i++) {
         m_cornerPos[i] = m_meshData.m_verts.getAry()[m_corners[i].m_vi];
         hasAllNormals = hasAllNormals && m_corners[i].m_ni != K_genIdx;
+        hasGenTexCo = hasGenTexCo || m_corners[i].m_ti == K_genIdx;
     }
-    bool hasGenTexCo = false;
-    for (const TCorner& c : m_corners)
-        hasGenTexCo = hasGenTexCo || c.m_ti == K_genIdx;
     if (!hasAllNormals)
         addGenNormals(CPolyTriangulator::newellNormal(m_cornerPos.data(), m_cornerPos.size()));
     TPart& part = curPart();

@@ -73,15 +73,14 @@ private:
     // Whether the line needs nothing more than what is done here.
     bool readCommon(const char* p, const char* e, TFullBatch& b)
     {
-        TMeshData& m = b.m_mesh;
         TToken cmd;
         const TE_lineKey key = readLineKey(p, e, cmd);
         countElem(key);
         switch (key) {
         case K_lkey_blank: return true;
-        case K_lkey_v: return readVec3(p, e, m.m_verts.getAry());
-        case K_lkey_vn: return readVec3(p, e, m.m_normals.getAry());
-        case K_lkey_vt: return readTexCo(p, e, m.m_texCords.getAry());
+        case K_lkey_v:
+        case K_lkey_vn:
+        case K_lkey_vt: return scanPlainElem(key, p, e, b.m_mesh);
         case K_lkey_f: return readTriangle(p, e, b.m_tris);
         default: return false;
         }
@@ -91,24 +90,6 @@ private:
         m_counts[0] += size_t(key == K_lkey_v);
         m_counts[1] += size_t(key == K_lkey_vt);
         m_counts[2] += size_t(key == K_lkey_vn);
-    }
-    // Exactly the numbers the reader's own short path takes.
-    static bool readVec3(const char* p, const char* e, vector<TVec3>& a)
-    {
-        TVec3 v(0.0f);
-        if (scanPlainVec<3>(p, e, &v.x) != e)
-            return false;
-        a.push_back(v);
-        return true;
-    }
-    static bool readTexCo(const char* p, const char* e, vector<TVec2>& a)
-    {
-        TVec2 t(0.0f);
-        if (scanPlainVec<2>(p, e, &t.x) != e)
-            return false;
-        t.y = 1.0f - t.y; // as the reader stores it
-        a.push_back(t);
-        return true;
     }
     bool readTriangle(const char* p, const char* e, vector<TTri32>& a) const
     {

@@ -61,6 +61,23 @@ bool looksUtf16(const char* p, const char* e)
     return (a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF) || (a == 0) != (b == 0);
 }
 
+bool scanPlainElem(TE_lineKey key, const char* p, const char* e, TMeshData& m)
+{
+    if (key == K_lkey_vt) {
+        TVec2 t(0.0f);
+        if (scanPlainVec<2>(p, e, &t.x) != e)
+            return false;
+        t.y = 1.0f - t.y;
+        m.m_texCords.getAry().push_back(t);
+        return true;
+    }
+    TVec3 v(0.0f);
+    if (scanPlainVec<3>(p, e, &v.x) != e)
+        return false;
+    (key == K_lkey_v ? m.m_verts : m.m_normals).getAry().push_back(v);
+    return true;
+}
+
 bool scanPlainTriangle(const char* p, const char* e, const size_t counts[3], TTri32& f)
 {
     for (size_t k = 0; k < 3; k++) {

@@ -32,6 +32,12 @@ TE_lineKey readLineKey(const char*& p, const char* e, TToken& cmd);
 // byte beside each ASCII letter.
 bool looksUtf16(const char* p, const char* e);
 
+// The common element line, [p, e) after its keyword key (v, vn or vt):
+// exactly three plain numbers for "v" and "vn", two for "vt" (stored with t
+// counted from the top, as textures count it), appended to m's array. False,
+// with nothing appended, for any other line.
+bool scanPlainElem(TE_lineKey key, const char* p, const char* e, TMeshData& m);
+
 // The end of the indices the full reader keeps (32-bit, the top bit marks
 // generated elements): a file with more elements would not fit in memory.
 const uint32_t K_fullIdxEnd = (uint32_t)1 << 31;
