@@ -374,6 +374,13 @@ VOENG_API bool s2v2d(const string& s, TRect& r);
 
 class VOENG_API BinBuf {
 public:
+    // Blocks come from malloc and go back through free, so that a block a
+    // decoder made with malloc can be taken over (adopt) without a copy.
+    struct CBlockFree {
+        void operator()(TByte* p) const noexcept;
+    };
+    typedef std::unique_ptr<TByte[], CBlockFree> TBlock;
+
     // Called on a rejected access: isWrite is true for setAt, false for [].
     typedef std::function<void(const BinBuf& buf, size_t idx, bool isWrite)> TErrFuncCB;
 
@@ -393,6 +400,9 @@ public:
     // New block of N bytes, content unspecified; false (size 0) if it cannot
     // be had.
     bool setSize(size_t N);
+    // Takes over p, a block of N bytes from malloc (released with free);
+    // the old block is released. A null p gives an empty buffer.
+    void adopt(TByte* p, size_t N);
     void clear();
     size_t size() const { return m_size; }
     TByte* getBuf() const { return m_pBuf.get(); }
@@ -413,7 +423,7 @@ public:
 
 protected:
     size_t m_size;
-    std::unique_ptr<TByte[]> m_pBuf;
+    TBlock m_pBuf;
     TErrFuncCB m_pFuncErrCB;
 };
 
@@ -446,6 +456,10 @@ public:
     // gives false, an empty buffer and the old m_size; pixel access then
     // answers false.
     bool setSize(const TSize& size);
+    // Takes over buf (left empty) as the pixels of a picture of the given
+    // size, without a copy. False, and nothing changes, unless buf holds
+    // exactly w x h x 4 bytes for whole-number w and h.
+    bool takePixels(BinBuf&& buf, const TSize& size);
     TSize size() const { return m_size; }
     BinBuf& getBuf() { return m_buf; }
     const BinBuf& getBuf() const { return m_buf; }

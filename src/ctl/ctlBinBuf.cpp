@@ -4,6 +4,7 @@
 #include "ctlFileIn.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <new>
@@ -14,14 +15,16 @@ namespace {
 
 // A new block of N bytes, or null when it cannot be had. Sizes beyond what
 // an array may hold are refused before they reach the allocator.
-std::unique_ptr<TByte[]> newBlock(size_t N)
+BinBuf::TBlock newBlock(size_t N)
 {
-    if (N > (size_t)PTRDIFF_MAX)
+    if (N == 0 || N > (size_t)PTRDIFF_MAX)
         return nullptr;
-    return std::unique_ptr<TByte[]>(new (std::nothrow) TByte[N]);
+    return BinBuf::TBlock(static_cast<TByte*>(std::malloc(N)));
 }
 
 } // namespace
+
+void BinBuf::CBlockFree::operator()(TByte* p) const noexcept { std::free(p); }
 
 BinBuf::BinBuf() : m_size(0) {}
 
@@ -67,6 +70,12 @@ bool BinBuf::setSize(size_t N)
         return false;
     m_size = N;
     return true;
+}
+
+void BinBuf::adopt(TByte* p, size_t N)
+{
+    m_pBuf.reset(p);
+    m_size = p ? N : 0;
 }
 
 void BinBuf::clear()
@@ -134,8 +143,8 @@ bool BinBuf::append(const BinBuf& d)
         clear();
         return false;
     }
-    std::unique_ptr<TByte[]> p = newBlock(nOld + nAdd);
-    if (!p) {
+    TBlock p = newBlock(nOld + nAdd);
+    if (!p && nOld + nAdd > 0) {
         clear();
         return false;
     }

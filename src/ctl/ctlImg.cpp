@@ -68,6 +68,16 @@ bool VoImg::setSize(const TSize& size)
     return true;
 }
 
+bool VoImg::takePixels(BinBuf&& buf, const TSize& size)
+{
+    size_t w = 0, h = 0, nBytes = 0;
+    if (!imgDims(size, w, h, nBytes) || (float)w != size.w || (float)h != size.h || buf.size() != nBytes)
+        return false;
+    m_buf = std::move(buf);
+    m_size = size;
+    return true;
+}
+
 bool VoImg::setPx(const TPos& pos, const TPixel& c)
 {
     if (!(pos.x >= 0.0f && pos.x < m_size.w && pos.y >= 0.0f && pos.y < m_size.h))

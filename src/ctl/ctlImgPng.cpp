@@ -37,21 +37,44 @@ string checkHeader(const unsigned char* png, size_t n, unsigned long long maxByt
     return "";
 }
 
-// An 8-bit RGB picture decodes in its own layout and is widened to RGBA
-// here, in the pass that fills the picture: lodepng's own conversion would
-// take one pass and one picture-sized block more. Pixels of the tRNS
-// colour key get alpha 0, as lodepng gives them.
+// An 8-bit RGB picture decodes in its own layout and is widened to RGBA in
+// place: lodepng's own conversion would take one pass and one picture-sized
+// block more. Pixels of the tRNS colour key get alpha 0, as lodepng gives
+// them.
 bool isRgb8(const LodePNGColorMode& c) { return c.colortype == LCT_RGB && c.bitdepth == 8; }
 
-void widenRgb8(const unsigned char* s, size_t nPx, const LodePNGColorMode& c, TByte* d)
+// Widens nPx RGB pixels at the start of p (a block of nPx * 4 bytes) to
+// RGBA, last pixel first, so that no pixel is overwritten before it is read.
+void widenRgb8InPlace(TByte* p, size_t nPx, const LodePNGColorMode& c)
 {
-    for (size_t i = 0; i < nPx; i++, s += 3, d += 4) {
-        d[0] = s[0];
-        d[1] = s[1];
-        d[2] = s[2];
-        const bool isKey = c.key_defined && s[0] == c.key_r && s[1] == c.key_g && s[2] == c.key_b;
+    for (size_t i = nPx; i-- > 0;) {
+        const TByte r = p[i * 3], g = p[i * 3 + 1], b = p[i * 3 + 2];
+        const bool isKey = c.key_defined && r == c.key_r && g == c.key_g && b == c.key_b;
+        TByte* d = p + i * 4;
         d[3] = isKey ? 0 : 255;
+        d[2] = b;
+        d[1] = g;
+        d[0] = r;
     }
+}
+
+// The decoder's block as the picture's pixels (lodepng allocates with
+// malloc): RGBA is taken over as it is, RGB grown to RGBA first.
+bool takeDecoded(VoImg& img, unsigned char* pRaw, unsigned w, unsigned h, bool isRgb, const LodePNGColorMode& c)
+{
+    const size_t nPx = (size_t)w * h;
+    if (isRgb) {
+        unsigned char* pGrown = static_cast<unsigned char*>(std::realloc(pRaw, nPx * 4));
+        if (!pGrown) {
+            std::free(pRaw);
+            return false;
+        }
+        pRaw = pGrown;
+        widenRgb8InPlace(pRaw, nPx, c);
+    }
+    BinBuf buf;
+    buf.adopt(pRaw, nPx * 4);
+    return img.takePixels(std::move(buf), TSize((float)w, (float)h));
 }
 
 } // namespace
@@ -67,27 +90,19 @@ bool decodePng(VoImg& img, const unsigned char* png, size_t n, unsigned long lon
     const bool isRgb = isRgb8(state.info_png.color);
     state.info_raw.colortype = isRgb ? LCT_RGB : LCT_RGBA;
     state.info_raw.bitdepth = 8;
-    // The decoder's own block, copied once into the picture (lodepng's
-    // vector form would copy it once more first).
     unsigned char* pRaw = nullptr;
     unsigned w = 0, h = 0;
     unsigned err = lodepng_decode(&pRaw, &w, &h, &state, png, n);
-    std::unique_ptr<unsigned char, void (*)(void*)> px(pRaw, std::free); // lodepng allocates with malloc
-    if (err || !px) {
+    if (err || !pRaw) {
+        std::free(pRaw);
         logImgLoadErr(lodepng_error_text(err ? err : 83)); // 83: memory allocation failed
         return false;
     }
-    const TSize size((float)w, (float)h);
-    const size_t nBytes = (size_t)w * h * 4;
-    if (!img.setSize(size) || img.getBuf().size() < nBytes) {
+    if (!takeDecoded(img, pRaw, w, h, isRgb, state.info_png.color)) {
         logImgLoadErr("out of memory for the picture");
         return false;
     }
-    if (isRgb)
-        widenRgb8(px.get(), (size_t)w * h, state.info_png.color, img.getBuf().getBuf());
-    else
-        img.getBuf().fill(px.get(), 0, nBytes);
-    logInfo("Load VoImg Done.(size =[" + v2s2d(size) + "]");
+    logInfo("Load VoImg Done.(size =[" + v2s2d(img.size()) + "]");
     return true;
 }
 

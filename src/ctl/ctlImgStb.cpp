@@ -17,6 +17,7 @@ namespace ctl {
 
 namespace {
 
+// stbi_image_free is free: the block may also be handed to a BinBuf.
 struct CStbFree {
     void operator()(unsigned char* p) const { stbi_image_free(p); }
 };
@@ -75,13 +76,14 @@ bool CFormatAdp_stb::decode(VoImg& img, const unsigned char* p, size_t n, unsign
         logImgLoadErr("decoding failed (" + stbFailureText() + ")");
         return false;
     }
+    // stb allocates with malloc: its block becomes the picture's pixels.
     const TSize size((float)w, (float)h);
-    const size_t nBytes = (size_t)w * (size_t)h * 4;
-    if (!img.setSize(size) || img.getBuf().size() < nBytes) {
+    BinBuf buf;
+    buf.adopt(px.release(), (size_t)w * (size_t)h * 4);
+    if (!img.takePixels(std::move(buf), size)) {
         logImgLoadErr("out of memory for the picture");
         return false;
     }
-    img.getBuf().fill(px.get(), 0, nBytes);
     logInfo("Load VoImg Done.(size =[" + v2s2d(size) + "]");
     return true;
 }

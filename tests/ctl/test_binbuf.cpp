@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "CtlTestPaths.h"
 #include "LogCapture.h"
 
@@ -149,6 +151,23 @@ TEST(BinBuf, SizingAndConstructors)
     EXPECT_EQ(BinBuf(src, 0).size(), 0u);
     EXPECT_EQ(BinBuf(src, -3).size(), 0u);
     EXPECT_EQ(BinBuf(nullptr, 3).size(), 0u);
+}
+
+TEST(BinBuf, AdoptTakesAMallocBlockWithoutACopy)
+{
+    BinBuf b = bufOf({1, 2});
+    TByte* p = static_cast<TByte*>(std::malloc(3));
+    ASSERT_NE(p, nullptr);
+    p[0] = 4, p[1] = 5, p[2] = 6;
+    b.adopt(p, 3);
+    EXPECT_EQ(b.getBuf(), p);
+    EXPECT_EQ(bytesOf(b), (std::vector<TByte>{4, 5, 6}));
+    // Moved on with the block; a null block empties the buffer.
+    BinBuf c(std::move(b));
+    EXPECT_EQ(c.getBuf(), p);
+    c.adopt(nullptr, 9);
+    EXPECT_EQ(c.size(), 0u);
+    EXPECT_EQ(c.getBuf(), nullptr);
 }
 
 TEST(BinBufFile, SaveAndLoadRoundTrip)

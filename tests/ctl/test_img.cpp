@@ -81,6 +81,30 @@ TEST(VoImg, UnusableSizesFailCleanly)
     }
 }
 
+TEST(VoImg, TakePixelsAdoptsABufferOfExactlyTheSize)
+{
+    BinBuf buf;
+    ASSERT_TRUE(buf.setSize(2 * 3 * 4));
+    for (size_t i = 0; i < buf.size(); i++)
+        buf.setAt(i, (TByte)i);
+    const TByte* pBytes = buf.getBuf();
+    VoImg img = gradient(4, 4);
+    const std::vector<TByte> before = bytesOf(img);
+    // Refused, the image unchanged and the buffer kept: a size that does
+    // not match the bytes, a fractional or a negative size.
+    for (const TSize& bad : {TSize(3, 3), TSize(2.5f, 3), TSize(-2, -3), TSize(0, 0)}) {
+        EXPECT_FALSE(img.takePixels(std::move(buf), bad)) << bad.w << "x" << bad.h;
+        EXPECT_EQ(img.size(), TSize(4, 4));
+        EXPECT_EQ(bytesOf(img), before);
+        EXPECT_EQ(buf.size(), 24u);
+    }
+    ASSERT_TRUE(img.takePixels(std::move(buf), TSize(2, 3)));
+    EXPECT_EQ(img.size(), TSize(2, 3));
+    EXPECT_EQ(img.getBuf().getBuf(), pBytes); // no copy
+    EXPECT_EQ(buf.size(), 0u);
+    EXPECT_TRUE(samePx(px(img, 1, 2), TPixel(20, 21, 22, 23)));
+}
+
 TEST(VoImg, SetAndGetPixelsInsideOnly)
 {
     VoImg img(TSize(2, 3));

@@ -180,6 +180,22 @@ TEST(ImgPng, OtherColourTypesArriveAsRgba8)
             << (hasKey ? "with a colour key" : "opaque");
     }
 
+    // A larger RGB picture (odd sides): every pixel widened, none lost to
+    // the widening in place.
+    TBytes rgbBig = rgbaPattern(37, 11), rgbaWant = rgbBig;
+    rgbBig.resize(37 * 11 * 3);
+    for (size_t i = 0; i < 37 * 11; i++) {
+        for (size_t k = 0; k < 3; k++)
+            rgbBig[i * 3 + k] = rgbaWant[i * 4 + k];
+        rgbaWant[i * 4 + 3] = 255;
+    }
+    png.clear();
+    ASSERT_EQ(lodepng::encode(png, rgbBig, 37, 11, LCT_RGB, 8), 0u);
+    writeBytes(sFile, png);
+    ASSERT_TRUE(img.loadFile(sFile));
+    EXPECT_EQ(img.size(), TSize(37, 11));
+    EXPECT_EQ(bytesOf(img), rgbaWant);
+
     // RGB 16-bit: the high byte of each channel, opaque.
     TBytes rgb16 = {0x12, 0x34, 0xAB, 0xCD, 0xFF, 0x00};
     png.clear();
