@@ -92,6 +92,9 @@ public:
     // Builds the device mesh through the current render adapter (none when
     // the engine has not started). The mesh data is not kept.
     explicit VoMesh(const TMeshData& rMshd);
+    // The same from triangles indexing another record's arrays (see
+    // TMeshTris), without a compact copy on the way.
+    explicit VoMesh(const TMeshTris& tris);
     virtual ~VoMesh() {}
     void draw() const;
 

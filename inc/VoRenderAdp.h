@@ -62,6 +62,30 @@ struct VOENG_API TMeshData {
     void addQuad(const TFaceIdx& f, bool isWindingCCR);
 };
 
+// A mesh given as triangles whose corners index, with 32-bit indices, the
+// arrays of another record (m_src): a part of a model file, made without
+// a compact copy of its own. A view for the length of one call; it draws
+// as the compact record toMeshData makes would draw.
+struct VOENG_API TMeshTris {
+    struct TCorner {
+        uint32_t m_vi; // position index
+        uint32_t m_ti; // texture-coordinate index
+        uint32_t m_ni; // normal index
+    };
+    struct TTri {
+        typedef TMeshTris::TCorner TCorner;
+        TCorner m_c[3];
+    };
+
+    const string& m_sName;
+    const TMeshData& m_src; // the arrays the corners index
+    const std::vector<TTri>& m_tris;
+
+    // Appends the triangles to out as a record of their own: the elements
+    // they use, renumbered in order of first use.
+    void toMeshData(TMeshData& out) const;
+};
+
 // A mesh whose vertices move (CRenderAdp::CDynMeshAdp): per vertex a
 // position, a normal and a texture coordinate (m_tex may be empty: (0, 0)),
 // and three indices per triangle (an index past the vertices reads as
@@ -161,6 +185,9 @@ public:
     virtual void applyMaterial(const TMaterial& mat) const = 0;
     virtual ~CRenderAdp() {}
     virtual Sp<CMeshAdp> createMeshAdp(const TMeshData& rMshd) const = 0;
+    // The mesh of triangles indexing another record's arrays. The default
+    // makes the compact record (TMeshTris::toMeshData) and createMeshAdp.
+    virtual Sp<CMeshAdp> createMeshAdpTris(const TMeshTris& tris) const;
     virtual Sp<CTexAdp> createTextureAdp(const VoImg& rImg) const = 0;
     virtual Sp<CTexAdp> createTextureAdp(const string& sFile) const = 0;
     // A mesh with moving vertices; adapters without them return null.

@@ -105,6 +105,7 @@ public:
     void applyMaterial(const TMaterial& mat) const override;
     ~VoRenderAdpStd() override;
     Sp<CMeshAdp> createMeshAdp(const TMeshData& rMshd) const override;
+    Sp<CMeshAdp> createMeshAdpTris(const TMeshTris& tris) const override;
     Sp<CDynMeshAdp> createDynMeshAdp(const TDynMeshData& rMshd) const override;
     Sp<CTexAdp> createTextureAdp(const VoImg& rImg) const override;
     Sp<CTexAdp> createTextureAdp(const string& sFile) const override;
@@ -204,11 +205,15 @@ public:
     // array. canIdx32 allows 32-bit indices for meshes above K_maxTrian16.
     // False (out emptied) if the memory cannot be had.
     static bool packMesh(const TMeshData& rMeshData, bool canIdx32, TPacked& out);
+    // The same for triangles indexing another record's arrays: the records
+    // are those of packMesh(compact record of tris).
+    static bool packMesh(const TMeshTris& tris, bool canIdx32, TPacked& out);
 
     // gen: the GL context generation the mesh belongs to (that of the render
     // adapter making it; see VoGLGen.h).
     CMeshAdpStd(const TMeshData& rMeshData, const Sp<const TShaderData>& pShdrDt,
                 uint32_t gen = TGLGenStamp::current());
+    CMeshAdpStd(const TMeshTris& tris, const Sp<const TShaderData>& pShdrDt, uint32_t gen = TGLGenStamp::current());
     ~CMeshAdpStd() override;
     void render() const override;
 
@@ -240,6 +245,9 @@ protected:
         unsigned int m_vboTrianBufGLidx = 0;
         size_t m_trianNum = 0;
     };
+    // Packs (pack(canIdx32, out)), uploads and keeps the records of a mesh
+    // of trianNum triangles.
+    void make(size_t trianNum, const std::function<bool(bool, TPacked&)>& pack);
     bool sendBufToGL(const TPacked& packed);
     void releaseGL() override;
     void drawBatch(const TBatch& b, const TShaderData::TAttrLoc& loc) const;

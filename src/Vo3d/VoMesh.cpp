@@ -14,6 +14,12 @@ VoMesh::VoMesh(const TMeshData& rMshd) : name(rMshd.m_sName)
         m_renderAdp = pAdp->createMeshAdp(rMshd);
 }
 
+VoMesh::VoMesh(const TMeshTris& tris) : name(tris.m_sName)
+{
+    if (Sp<CRenderAdp> pAdp = VoRenderEng::getInstance()->getCurRenderAdp())
+        m_renderAdp = pAdp->createMeshAdpTris(tris);
+}
+
 void VoMesh::draw() const
 {
     if (m_renderAdp)

@@ -172,7 +172,7 @@ template <class TV> void logAll(const string& sTitle, const SafeAry<TV>& ary)
 // elements, to mesh. Faces and elements are read by index and copied
 // before anything is appended, so mesh may even be src.
 template <class F>
-void appendSub(const VoMeshData& src, const vector<F>& faces, size_t faceStrt, size_t faceEnd, TMeshData& mesh)
+void appendSub(const TMeshData& src, const vector<F>& faces, size_t faceStrt, size_t faceEnd, TMeshData& mesh)
 {
     CSubMeshHelper helper(faces, faceStrt, faceEnd);
     // The new faces are appended as addTrian appends them (default faces,
@@ -198,10 +198,7 @@ void VoMeshData::getSubMesh(TMeshData& mesh, size_t faceStrt, size_t N) const
     appendSub(*this, faces, faceStrt, faceEnd, mesh);
 }
 
-void appendSubMesh(const VoMeshData& src, const vector<TTri32>& tris, TMeshData& mesh)
-{
-    appendSub(src, tris, 0, tris.size(), mesh);
-}
+void TMeshTris::toMeshData(TMeshData& out) const { appendSub(m_src, m_tris, 0, m_tris.size(), out); }
 
 void VoMeshData::dbgPrint() const
 {

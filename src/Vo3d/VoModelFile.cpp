@@ -31,7 +31,7 @@ public:
         if (!pTex)
             pTex = makeSp<VoTexture>();
         Sp<VoModel> pChild = makeSp<VoModel>();
-        pChild->setMesh(makeSp<VoMesh>(part.m_mesh));
+        pChild->setMesh(part.isTris() ? makeSp<VoMesh>(part.tris()) : makeSp<VoMesh>(part.m_mesh));
         pChild->setMaterial(part.m_pMtl->m_pMat);
         pChild->setTexture(pTex);
         return pChild;

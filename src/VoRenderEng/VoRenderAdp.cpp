@@ -27,6 +27,14 @@ TLight::TLight()
 {
 }
 
+Sp<CRenderAdp::CMeshAdp> CRenderAdp::createMeshAdpTris(const TMeshTris& tris) const
+{
+    TMeshData compact;
+    compact.m_sName = tris.m_sName;
+    tris.toMeshData(compact);
+    return createMeshAdp(compact);
+}
+
 TFogPara::TFogPara() : m_start(0.0f), m_K_linear(0.0f), m_K_exp(0.0f), m_color(0.7f, 0.7f, 0.7f, 1.0f) {}
 
 } // namespace Vo3d

@@ -146,6 +146,11 @@ Sp<CRenderAdp::CMeshAdp> VoRenderAdpStd::createMeshAdp(const TMeshData& rMshd) c
     return p;
 }
 
+Sp<CRenderAdp::CMeshAdp> VoRenderAdpStd::createMeshAdpTris(const TMeshTris& tris) const
+{
+    return makeSp<CMeshAdpStd>(tris, m_pShaderData, getGen());
+}
+
 Sp<CRenderAdp::CDynMeshAdp> VoRenderAdpStd::createDynMeshAdp(const TDynMeshData& rMshd) const
 {
     return makeSp<CDynMeshAdpStd>(rMshd, m_pShaderData, getGen());

@@ -21,9 +21,15 @@ std::atomic<bool> l_isIdx32Allowed{true};
 
 template <class T> const T* itemAt(const vector<T>& a, size_t i) { return i < a.size() ? &a[i] : nullptr; }
 
+// Corner k of a triangle of either layout; both corner types name their
+// indices m_vi, m_ti, m_ni.
+inline const TMeshData::TFaceIdx::TVertIdx& cornerOf(const TMeshData::TFaceIdx& f, int k) { return f.m_verts[k]; }
+inline const TMeshTris::TCorner& cornerOf(const TMeshTris::TTri& f, int k) { return f.m_c[k]; }
+
 // One vertex record of a face corner; missing parts stay zero.
-void fillVert(CMeshAdpStd::TVertTN& o, const TMeshData::TFaceIdx::TVertIdx& c, const vector<TVec3>& verts,
-              const vector<TVec2>& texCos, const vector<TVec3>& norms)
+template <class C>
+void fillVert(CMeshAdpStd::TVertTN& o, const C& c, const vector<TVec3>& verts, const vector<TVec2>& texCos,
+              const vector<TVec3>& norms)
 {
     const TVec3* v = itemAt(verts, c.m_vi);
     const TVec2* t = itemAt(texCos, c.m_ti);
@@ -58,6 +64,46 @@ bool hasToken(const char* sList, const char* sName)
     return false;
 }
 
+
+// Packs faces (either layout) whose corners index src's arrays.
+template <class F>
+bool packFaces(const vector<F>& faces, const TMeshData& src, bool canIdx32, CMeshAdpStd::TPacked& out)
+{
+    typedef CMeshAdpStd::TVertTN TVertTN;
+    out = CMeshAdpStd::TPacked();
+    const size_t trianNum = faces.size();
+    // Every corner is its own vertex: 3 per triangle.
+    if (trianNum > SIZE_MAX / (3 * sizeof(TVertTN)))
+        return false;
+    std::unique_ptr<TVertTN[]> pVerts(new (std::nothrow) TVertTN[trianNum > 0 ? trianNum * 3 : 1]);
+    if (!pVerts)
+        return false;
+    const vector<TVec3>& verts = src.m_verts.getAry();
+    const vector<TVec2>& texCos = src.m_texCords.getAry();
+    const vector<TVec3>& norms = src.m_normals.getAry();
+    TVertTN* o = pVerts.get();
+    for (const F& f : faces)
+        for (int k = 0; k < 3; k++)
+            fillVert(*o++, cornerOf(f, k), verts, texCos, norms);
+
+    const size_t maxTrian16 = CMeshAdpStd::K_maxTrian16;
+    const bool isIdx32 = canIdx32 && trianNum > maxTrian16;
+    out.m_batchTrian = isIdx32 ? trianNum : (trianNum < maxTrian16 ? trianNum : maxTrian16);
+    out.m_idxNum = out.m_batchTrian * 3;
+    if (isIdx32)
+        out.m_pIdx32 = allocIdx<uint32_t>(out.m_idxNum);
+    else
+        out.m_pIdx16 = allocIdx<uint16_t>(out.m_idxNum);
+    if (!out.m_pIdx32 && !out.m_pIdx16) {
+        out = CMeshAdpStd::TPacked();
+        return false;
+    }
+    out.m_pVerts = std::move(pVerts);
+    out.m_vertNum = trianNum * 3;
+    out.m_trianNum = trianNum;
+    return true;
+}
+
 } // namespace
 
 size_t CMeshAdpStd::TPacked::batchNum() const
@@ -69,38 +115,12 @@ size_t CMeshAdpStd::TPacked::batchNum() const
 
 bool CMeshAdpStd::packMesh(const TMeshData& rMeshData, bool canIdx32, TPacked& out)
 {
-    out = TPacked();
-    const vector<TMeshData::TFaceIdx>& faces = rMeshData.m_faces.getAry();
-    const size_t trianNum = faces.size();
-    // Every corner is its own vertex: 3 per triangle.
-    if (trianNum > SIZE_MAX / (3 * sizeof(TVertTN)))
-        return false;
-    std::unique_ptr<TVertTN[]> pVerts(new (std::nothrow) TVertTN[trianNum > 0 ? trianNum * 3 : 1]);
-    if (!pVerts)
-        return false;
-    const vector<TVec3>& verts = rMeshData.m_verts.getAry();
-    const vector<TVec2>& texCos = rMeshData.m_texCords.getAry();
-    const vector<TVec3>& norms = rMeshData.m_normals.getAry();
-    TVertTN* o = pVerts.get();
-    for (const TMeshData::TFaceIdx& f : faces)
-        for (int k = 0; k < 3; k++)
-            fillVert(*o++, f.m_verts[k], verts, texCos, norms);
+    return packFaces(rMeshData.m_faces.getAry(), rMeshData, canIdx32, out);
+}
 
-    const bool isIdx32 = canIdx32 && trianNum > K_maxTrian16;
-    out.m_batchTrian = isIdx32 ? trianNum : (trianNum < K_maxTrian16 ? trianNum : K_maxTrian16);
-    out.m_idxNum = out.m_batchTrian * 3;
-    if (isIdx32)
-        out.m_pIdx32 = allocIdx<uint32_t>(out.m_idxNum);
-    else
-        out.m_pIdx16 = allocIdx<uint16_t>(out.m_idxNum);
-    if (!out.m_pIdx32 && !out.m_pIdx16) {
-        out = TPacked();
-        return false;
-    }
-    out.m_pVerts = std::move(pVerts);
-    out.m_vertNum = trianNum * 3;
-    out.m_trianNum = trianNum;
-    return true;
+bool CMeshAdpStd::packMesh(const TMeshTris& tris, bool canIdx32, TPacked& out)
+{
+    return packFaces(tris.m_tris, tris.m_src, canIdx32, out);
 }
 
 void CMeshAdpStd::setIdx32Allowed(bool isAllowed) { l_isIdx32Allowed = isAllowed; }
@@ -115,14 +135,25 @@ bool CMeshAdpStd::hasIdx32Ext()
 CMeshAdpStd::CMeshAdpStd(const TMeshData& rMeshData, const Sp<const TShaderData>& pShdrDt, uint32_t gen)
     : TGLGenStamp(gen), m_sName(rMeshData.m_sName), m_pShaderData(pShdrDt)
 {
+    make(rMeshData.m_faces.size(), [&](bool canIdx32, TPacked& out) { return packMesh(rMeshData, canIdx32, out); });
+}
+
+CMeshAdpStd::CMeshAdpStd(const TMeshTris& tris, const Sp<const TShaderData>& pShdrDt, uint32_t gen)
+    : TGLGenStamp(gen), m_sName(tris.m_sName), m_pShaderData(pShdrDt)
+{
+    make(tris.m_tris.size(), [&](bool canIdx32, TPacked& out) { return packMesh(tris, canIdx32, out); });
+}
+
+void CMeshAdpStd::make(size_t trianNum, const std::function<bool(bool, TPacked&)>& pack)
+{
     if (!isLive()) {
         warnDead("CMeshAdpStd() [" + m_sName + "]");
         return;
     }
     // Only meshes beyond the 16-bit range need to know about the extension.
-    const bool canIdx32 = rMeshData.m_faces.size() > K_maxTrian16 && CMeshAdpStd::canIdx32();
+    const bool canIdx32 = trianNum > K_maxTrian16 && CMeshAdpStd::canIdx32();
     TPacked packed;
-    if (!packMesh(rMeshData, canIdx32, packed)) {
+    if (!pack(canIdx32, packed)) {
         m_errMsg = "out of memory packing mesh '" + m_sName + "'";
         logErr("CMeshAdpStd: " + m_errMsg);
         return;

@@ -182,6 +182,103 @@ protected:
     Sp<CRenderAdp::CTexAdp> m_white;
 };
 
+// A source record and triangles indexing it, as the full OBJ reader keeps
+// its parts: repeated corners, elements the triangles skip, and indices
+// past the arrays (those read as zeros).
+struct TrisCase {
+    TMeshData src;
+    std::vector<TMeshTris::TTri> tris;
+};
+
+TrisCase trisCase(size_t nTris)
+{
+    TrisCase c;
+    for (int i = 0; i < 5; i++) {
+        c.src.addVert(TVec3((float)i, (float)(i * 2), (float)(i * 3)));
+        c.src.addTexCo(TVec2((float)i / 8, 1.0f - (float)i / 8));
+        c.src.addNorm(TVec3(0, (float)i, 1));
+    }
+    for (size_t i = 0; i < nTris; i++) {
+        const uint32_t a = (uint32_t)(i % 5), b = (uint32_t)((i * 3 + 1) % 7), d = (uint32_t)((i + 4) % 5);
+        c.tris.push_back({{{a, b, d}, {b, a, 9}, {d, d, a}}});
+    }
+    return c;
+}
+
+std::vector<std::vector<float>> allRecs(const Packed& p)
+{
+    std::vector<std::vector<float>> v;
+    for (size_t i = 0; i < p.m_vertNum; i++)
+        v.push_back(rec(p, i));
+    return v;
+}
+
+TEST(MeshPacking, TrianglesIntoAnotherRecordPackAsTheirCompactRecord)
+{
+    const size_t K = CMeshAdpStd::K_maxTrian16;
+    struct Case {
+        size_t trians;
+        bool canIdx32;
+    } cases[] = {{0, true}, {1, true}, {7, true}, {K + 1, true}, {K + 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.trians << " triangles, canIdx32 " << c.canIdx32);
+        const TrisCase t = trisCase(c.trians);
+        const string sName = "part";
+        const TMeshTris tris{sName, t.src, t.tris};
+        TMeshData compact;
+        tris.toMeshData(compact);
+        EXPECT_EQ(compact.m_faces.size(), c.trians);
+        Packed a, b;
+        ASSERT_TRUE(CMeshAdpStd::packMesh(tris, c.canIdx32, a));
+        ASSERT_TRUE(CMeshAdpStd::packMesh(compact, c.canIdx32, b));
+        EXPECT_EQ(allRecs(a), allRecs(b));
+        EXPECT_EQ(a.isIdx32(), b.isIdx32());
+        EXPECT_EQ(a.batchNum(), b.batchNum());
+        EXPECT_EQ(a.m_idxNum, b.m_idxNum);
+        if (c.trians == 1) { // normal index 9 is past the array: zeros
+            EXPECT_EQ(rec(a, 1), (std::vector<float>{1, 2, 3, 0, 1, 0, 0, 0}));
+        }
+    }
+}
+
+// An adapter that only records the mesh records it is given.
+class CRecordingAdp : public CRenderAdp {
+public:
+    mutable std::vector<TMeshData> m_meshes;
+    void applyMaterial(const TMaterial&) const override {}
+    Sp<CMeshAdp> createMeshAdp(const TMeshData& rMshd) const override
+    {
+        m_meshes.push_back(rMshd);
+        return makeSp<CMeshAdp>();
+    }
+    Sp<CTexAdp> createTextureAdp(const VoImg&) const override { return nullptr; }
+    Sp<CTexAdp> createTextureAdp(const string&) const override { return nullptr; }
+    void setLight(const TLight&, const TVec3&, const TVec3&, int, int) const override {}
+    void setFog(const TFogPara&) const override {}
+    void applyMatrix(TRenderMatrix&) override {}
+};
+
+TEST(MeshPacking, AdaptersWithoutTheTrianglesFormGetTheCompactRecord)
+{
+    const TrisCase t = trisCase(4);
+    const string sName = "part";
+    const TMeshTris tris{sName, t.src, t.tris};
+    CRecordingAdp a;
+    ASSERT_NE(a.createMeshAdpTris(tris), nullptr);
+    ASSERT_EQ(a.m_meshes.size(), 1u);
+    TMeshData want;
+    tris.toMeshData(want);
+    const TMeshData& got = a.m_meshes[0];
+    EXPECT_EQ(got.m_sName, "part");
+    EXPECT_EQ(got.m_verts.getAry(), want.m_verts.getAry());
+    EXPECT_EQ(got.m_texCords.getAry(), want.m_texCords.getAry());
+    EXPECT_EQ(got.m_normals.getAry(), want.m_normals.getAry());
+    ASSERT_EQ(got.m_faces.size(), 4u);
+    for (size_t i = 0; i < 4; i++)
+        for (int k = 0; k < 3; k++)
+            EXPECT_EQ(got.m_faces.getAry()[i].m_verts[k].m_vi, want.m_faces.getAry()[i].m_verts[k].m_vi);
+}
+
 TEST_F(MeshGL, BuffersHoldThePackedBytesAndDrawInOrder)
 {
     TMeshData m;

@@ -97,7 +97,8 @@ public:
     // Reports the OBJ text read and the pictures decoded (may be null).
     void setProgress(CReadProgress* p) { m_pProgress = p; }
     // Called at each cut with the working mesh, before its faces are
-    // dropped, and the cut's sub-mesh: for inspecting a reading.
+    // dropped, and the cut's compact sub-mesh (made for the call when the
+    // part holds triangles into the file's arrays): for inspecting a reading.
     std::function<void(const TMeshData& working, const TMeshData& cut)> m_onCut;
     // When set, each part is handed over at its cut instead of kept in
     // getModels(), and its memory serves the next cut: a reading that makes
@@ -135,10 +136,12 @@ protected:
     // Cuts the faces read since the last cut into a part and drops them
     // from the working mesh; nothing before the first face of the file.
     void createAddModel(const string& sName, const Sp<const TMtlItem>& pMtl);
-    // A part of faceNum faces, its mesh made by fill; as createAddModel
-    // (nothing before the first face of the file), from any faces.
+    // A part of faceNum faces, its mesh set by fill (which finds the part
+    // emptied, its name set); as createAddModel (nothing before the first
+    // face of the file), from any faces.
     void addPart(const string& sName, const Sp<const TMtlItem>& pMtl, size_t faceNum,
-                 const std::function<void(TMeshData&)>& fill);
+                 const std::function<void(TPartRead&)>& fill);
+    void reportCut(const TPartRead& part) const;
 
     bool readMtlLines(CLineReader& rd);
     // A "newmtl" line: a new material item named sName becomes current

@@ -113,12 +113,12 @@ void VoModelLoader::createAddModel(const string& sName, const Sp<const TMtlItem>
     // The working mesh holds only the faces since the last cut, so a cut
     // touches nothing but its own faces and the memory for faces is reused.
     const size_t faceNum = m_meshData.m_faces.size();
-    addPart(sName, pMtl, faceNum, [this, faceNum](TMeshData& out) { m_meshData.getSubMesh(out, 0, faceNum); });
+    addPart(sName, pMtl, faceNum, [this, faceNum](TPartRead& out) { m_meshData.getSubMesh(out.m_mesh, 0, faceNum); });
     m_meshData.m_faces.clear();
 }
 
 void VoModelLoader::addPart(const string& sName, const Sp<const TMtlItem>& pMtl, size_t faceNum,
-                            const std::function<void(TMeshData&)>& fill)
+                            const std::function<void(TPartRead&)>& fill)
 {
     const size_t curFaceNum = m_subMeshFaceStart + faceNum;
     if (curFaceNum == 0)
@@ -132,15 +132,29 @@ void VoModelLoader::addPart(const string& sName, const Sp<const TMtlItem>& pMtl,
     part.m_mesh.m_texCords.clear();
     part.m_mesh.m_normals.clear();
     part.m_mesh.m_faces.clear();
+    part.m_tris.clear();
+    part.m_pSrc = nullptr;
     part.m_pMtl = pMtl;
     part.m_nTexBefore = m_texs.size();
-    fill(part.m_mesh);
+    fill(part);
     if (m_onCut)
-        m_onCut(m_meshData, part.m_mesh);
+        reportCut(part);
     if (m_onPart)
         m_onPart(part);
     m_subMeshFaceStart = curFaceNum;
     m_info.m_N_face += faceNum;
+}
+
+void VoModelLoader::reportCut(const TPartRead& part) const
+{
+    if (!part.isTris()) {
+        m_onCut(m_meshData, part.m_mesh);
+        return;
+    }
+    TMeshData compact;
+    compact.m_sName = part.m_mesh.m_sName;
+    part.tris().toMeshData(compact);
+    m_onCut(m_meshData, compact);
 }
 
 CTexDecoder& VoModelLoader::texDecoder()

@@ -418,8 +418,10 @@ void VoModelLoaderFull::finish()
 void VoModelLoaderFull::cutPart(size_t i)
 {
     TPart& part = m_parts[i];
-    addPart(part.m_sObj, part.m_pMtl, part.m_tris.size(),
-            [&](TMeshData& out) { appendSubMesh(m_meshData, part.m_tris, out); });
+    addPart(part.m_sObj, part.m_pMtl, part.m_tris.size(), [&](TPartRead& out) {
+        out.m_tris.swap(part.m_tris);
+        out.m_pSrc = &m_meshData;
+    });
     std::vector<TTri32>().swap(part.m_tris);
 }
 

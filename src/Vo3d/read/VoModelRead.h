@@ -26,10 +26,17 @@ struct TMtlRead {
     TMtlRead(); // a default material and the default white texture
 };
 
-// One child model: its compact mesh (named after its object) and the
-// material current at its cut.
+// One child model: its mesh (named after its object) and the material
+// current at its cut. The mesh is either a compact record of its own
+// (m_mesh) or, from the full OBJ reader, triangles indexing the whole
+// file's arrays (m_tris into *m_pSrc; m_mesh holds only the name), which
+// the device mesh is packed from without a compact copy.
 struct TPartRead {
     VoMeshData m_mesh;
+    std::vector<TMeshTris::TTri> m_tris;
+    const TMeshData* m_pSrc = nullptr; // set when the part is m_tris
+    bool isTris() const { return m_pSrc != nullptr; }
+    TMeshTris tris() const { return TMeshTris{m_mesh.m_sName, *m_pSrc, m_tris}; }
     Sp<const TMtlRead> m_pMtl;
     // Textures named before its cut (a one-thread loading uploads those
     // before its mesh).
