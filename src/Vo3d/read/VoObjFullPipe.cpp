@@ -43,17 +43,33 @@ TArySizes sizesOf(const TFullBatch& b)
 class CFullLineSorter {
 public:
     // Up to nLines lines of rd into b; false when the text ended or a line
-    // stopped the reading.
-    bool readBatch(CLineReader& rd, size_t nLines, TFullBatch& b)
+    // stopped the reading. With isForCaller, every line becomes an event:
+    // the calling thread reads the whole batch itself (only the elements
+    // are counted here).
+    bool readBatch(CLineReader& rd, size_t nLines, TFullBatch& b, bool isForCaller)
     {
         for (size_t i = 0; i < nLines; i++) {
-            if (!rd.next() || !readLine(rd.lnCnt(), rd.lnBegin(), rd.lnEnd(), b))
+            if (!rd.next())
+                return false;
+            const bool isOn = isForCaller ? passLine(rd.lnCnt(), rd.lnBegin(), rd.lnEnd(), b)
+                                          : readLine(rd.lnCnt(), rd.lnBegin(), rd.lnEnd(), b);
+            if (!isOn)
                 return false;
         }
         return true;
     }
 
 private:
+    // A line left to the calling thread, counted.
+    bool passLine(size_t lnCnt, const char* p, const char* e, TFullBatch& b)
+    {
+        if (lnCnt == 1)
+            return readLine(lnCnt, p, e, b);
+        addEvent(lnCnt, p, e, b);
+        TToken cmd;
+        countElem(readLineKey(p, e, cmd)); // moves p past the keyword
+        return true;
+    }
     // False: the line stops the reading (UTF-16 text).
     bool readLine(size_t lnCnt, const char* p, const char* e, TFullBatch& b)
     {
@@ -119,9 +135,13 @@ bool CObjFullPipe::run(VoModelLoaderFull& ldr, CLineReader& rd, bool& isStopped)
 {
     const size_t batchLines = ldr.m_cfg.m_batchLines > 0 ? ldr.m_cfg.m_batchLines : 1;
     CFullLineSorter sorter;
-    // On the worker: the next batchLines lines.
+    // On the worker: the next batchLines lines. Every second batch is left
+    // to the calling thread, which reads it as the one-thread loop does:
+    // otherwise the worker would parse nearly the whole file while the
+    // calling thread, with little else to do, waits for it.
+    size_t nBatch = 0;
     auto fill = [&](TFullBatch& b) {
-        b.m_isLast = !sorter.readBatch(rd, batchLines, b);
+        b.m_isLast = !sorter.readBatch(rd, batchLines, b, nBatch++ % 2 == 1);
         return !b.m_isLast;
     };
     auto take = [&](TFullBatch& b) {

@@ -1,6 +1,7 @@
 // The two-thread reading of the full OBJ reader (see VoModelLoaderFull.h):
-// a worker thread reads batches of lines and stores the common ones itself,
-// the calling thread acts on the others in file order.
+// a worker thread reads batches of lines and stores the common ones of
+// every other batch itself; the calling thread acts on the rest, in file
+// order.
 #pragma once
 
 #include "VoReadPipe.h"
