@@ -17,11 +17,14 @@ struct TFullEvent {
 
 // What the worker read from one run of lines: positions, texture
 // coordinates and normals in m_mesh, triangles (indices from 0) in m_tris.
+// Or, for a batch the calling thread reads itself (m_rawLn > 0), only the
+// text of its lines.
 struct TFullBatch {
     TMeshData m_mesh;
     vector<TTri32> m_tris;
     vector<TFullEvent> m_events;
-    string m_text; // of the events' lines, one after the other
+    string m_text; // of the events' lines, one after the other; or all lines, each ended by "\n"
+    size_t m_rawLn = 0; // > 0: the batch is m_text alone, this the number of its first line
     bool m_isLast = false;
     size_t m_nBytes = 0; // of the text its lines took
 };
@@ -43,9 +46,9 @@ TArySizes sizesOf(const TFullBatch& b)
 class CFullLineSorter {
 public:
     // Up to nLines lines of rd into b; false when the text ended or a line
-    // stopped the reading. With isForCaller, every line becomes an event:
-    // the calling thread reads the whole batch itself (only the elements
-    // are counted here).
+    // stopped the reading. With isForCaller, b keeps only the text: the
+    // calling thread reads the whole batch itself (only the elements are
+    // counted here).
     bool readBatch(CLineReader& rd, size_t nLines, TFullBatch& b, bool isForCaller)
     {
         for (size_t i = 0; i < nLines; i++) {
@@ -63,11 +66,14 @@ private:
     // A line left to the calling thread, counted.
     bool passLine(size_t lnCnt, const char* p, const char* e, TFullBatch& b)
     {
+        if (b.m_rawLn == 0)
+            b.m_rawLn = lnCnt;
+        b.m_text.append(p, e);
+        b.m_text += '\n';
         if (lnCnt == 1)
-            return readLine(lnCnt, p, e, b);
-        addEvent(lnCnt, p, e, b);
+            p += hasUtf8Bom(p, e) ? 3 : 0; // (the calling thread refuses UTF-16)
         TToken cmd;
-        countElem(readLineKey(p, e, cmd)); // moves p past the keyword
+        countElem(readLineKey(p, e, cmd));
         return true;
     }
     // False: the line stops the reading (UTF-16 text).
@@ -155,6 +161,14 @@ bool CObjFullPipe::run(VoModelLoaderFull& ldr, CLineReader& rd, bool& isStopped)
 
 bool CObjFullPipe::replay(TFullBatch& b)
 {
+    if (b.m_rawLn > 0) {
+        CLineReader rd(b.m_text.data(), b.m_text.size());
+        while (rd.next()) {
+            if (!m_ldr.readObjFullLine(b.m_rawLn + rd.lnCnt() - 1, rd.lnBegin(), rd.lnEnd()))
+                return false;
+        }
+        return true;
+    }
     const TArySizes all = sizesOf(b);
     for (const TFullEvent& ev : b.m_events) {
         appendUpTo(b, ev.m_at);
