@@ -141,13 +141,15 @@ bool CObjFullPipe::run(VoModelLoaderFull& ldr, CLineReader& rd, bool& isStopped)
 {
     const size_t batchLines = ldr.m_cfg.m_batchLines > 0 ? ldr.m_cfg.m_batchLines : 1;
     CFullLineSorter sorter;
-    // On the worker: the next batchLines lines. Every second batch is left
-    // to the calling thread, which reads it as the one-thread loop does:
-    // otherwise the worker would parse nearly the whole file while the
-    // calling thread, with little else to do, waits for it.
-    size_t nBatch = 0;
-    auto fill = [&](TFullBatch& b) {
-        b.m_isLast = !sorter.readBatch(rd, batchLines, b, nBatch++ % 2 == 1);
+    // On the worker: the next batchLines lines. A batch begun while the
+    // calling thread has nothing to do is left to it, which reads it as the
+    // one-thread loop does: otherwise the worker would parse nearly the
+    // whole file while the calling thread waits for it. The first batch is
+    // the worker's (it checks line 1).
+    bool isFirst = true;
+    auto fill = [&](TFullBatch& b, bool isTakerIdle) {
+        b.m_isLast = !sorter.readBatch(rd, batchLines, b, isTakerIdle && !isFirst);
+        isFirst = false;
         return !b.m_isLast;
     };
     auto take = [&](TFullBatch& b) {

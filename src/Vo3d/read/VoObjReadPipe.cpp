@@ -97,7 +97,7 @@ bool CObjReadPipe::run(VoModelLoader& ldr, CLineReader& rd, bool& isOK, TE_objRe
     CRecordSink sink;
     // On the worker: the next batchLines lines (the last batch says how the
     // text ended or which line stopped the reading).
-    auto fill = [&](TObjBatch& b) {
+    auto fill = [&](TObjBatch& b, bool) {
         sink.start(b);
         const size_t lnEnd = rd.lnCnt() + batchLines;
         b.m_result = parseObjLines(rd, sink, lnEnd < rd.lnCnt() ? SIZE_MAX : lnEnd, b.m_isNumOK);

@@ -94,7 +94,9 @@ public:
     std::unique_ptr<TBatch> pop()
     {
         std::unique_lock<std::mutex> lk(m_mtx);
+        m_isTakerWaiting = m_q.empty();
         m_cv.wait(lk, [&] { return !m_q.empty(); });
+        m_isTakerWaiting = false;
         std::unique_ptr<TBatch> p = std::move(m_q.front());
         m_q.pop_front();
         m_cv.notify_all();
@@ -106,6 +108,13 @@ public:
         m_isCancelled = true;
         m_cv.notify_all();
     }
+    // Whether the calling thread waits for a batch (or has just been woken
+    // for one and not yet taken it).
+    bool isTakerWaiting()
+    {
+        std::lock_guard<std::mutex> lk(m_mtx);
+        return m_isTakerWaiting;
+    }
 
 private:
     static const size_t K_maxQueued = 4;
@@ -113,12 +122,14 @@ private:
     std::condition_variable m_cv;
     std::deque<std::unique_ptr<TBatch>> m_q;
     bool m_isCancelled = false;
+    bool m_isTakerWaiting = false;
 };
 
 // The worker's side: fresh batches, each with room for about what the one
-// before held, filled by fill (bool(TBatch&), false for the last one) from
-// rd, with the bytes of text each took, pushed until the last one or a
-// cancel.
+// before held, filled by fill (bool(TBatch&, bool isTakerIdle), false for
+// the last one; isTakerIdle: the calling thread was waiting for a batch
+// when it began) from rd,
+// with the bytes of text each took, pushed until the last one or a cancel.
 template <class TBatch, class FFill> void fillBatches(CLineReader& rd, CBatchQueue<TBatch>& q, FFill& fill)
 {
     TArySizes last;
@@ -126,7 +137,7 @@ template <class TBatch, class FFill> void fillBatches(CLineReader& rd, CBatchQue
         std::unique_ptr<TBatch> p(new TBatch);
         reserveLike(p->m_mesh, last);
         const size_t taken = rd.taken();
-        const bool isLast = !fill(*p);
+        const bool isLast = !fill(*p, q.isTakerWaiting());
         p->m_nBytes = rd.taken() - taken;
         last = TArySizes(p->m_mesh);
         if (!q.push(std::move(p)) || isLast)
