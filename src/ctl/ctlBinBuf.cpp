@@ -13,8 +13,8 @@ namespace ctl {
 
 namespace {
 
-// A new block of N bytes, or null when it cannot be had. Sizes beyond what
-// an array may hold are refused before they reach the allocator.
+// A new block of N bytes, or null for 0 or when it cannot be had. Sizes
+// beyond what an array may hold are refused before they reach the allocator.
 BinBuf::TBlock newBlock(size_t N)
 {
     if (N == 0 || N > (size_t)PTRDIFF_MAX)

@@ -63,15 +63,14 @@ public:
     }
 
 private:
-    // A line left to the calling thread, counted.
+    // A line left to the calling thread, counted. Never line 1: the first
+    // batch is always read here.
     bool passLine(size_t lnCnt, const char* p, const char* e, TFullBatch& b)
     {
         if (b.m_rawLn == 0)
             b.m_rawLn = lnCnt;
         b.m_text.append(p, e);
         b.m_text += '\n';
-        if (lnCnt == 1)
-            p += hasUtf8Bom(p, e) ? 3 : 0; // (the calling thread refuses UTF-16)
         TToken cmd;
         countElem(readLineKey(p, e, cmd));
         return true;

@@ -125,11 +125,11 @@ private:
     bool m_isTakerWaiting = false;
 };
 
-// The worker's side: fresh batches, each with room for about what the one
-// before held, filled by fill (bool(TBatch&, bool isTakerIdle), false for
-// the last one; isTakerIdle: the calling thread was waiting for a batch
-// when it began) from rd,
-// with the bytes of text each took, pushed until the last one or a cancel.
+// The worker's side: fresh batches, each with room for about what the last
+// one with elements held, filled by fill (bool(TBatch&, bool isTakerIdle),
+// false for the last one; isTakerIdle: the calling thread was waiting for a
+// batch when it began) from rd, with the bytes of text each took, pushed
+// until the last one or a cancel.
 template <class TBatch, class FFill> void fillBatches(CLineReader& rd, CBatchQueue<TBatch>& q, FFill& fill)
 {
     TArySizes last;
@@ -139,7 +139,9 @@ template <class TBatch, class FFill> void fillBatches(CLineReader& rd, CBatchQue
         const size_t taken = rd.taken();
         const bool isLast = !fill(*p, q.isTakerWaiting());
         p->m_nBytes = rd.taken() - taken;
-        last = TArySizes(p->m_mesh);
+        const TArySizes sizes(p->m_mesh);
+        if (sizes.m_nVert + sizes.m_nTexCo + sizes.m_nNorm + sizes.m_nFace > 0)
+            last = sizes; // (a batch left to the calling thread as text has none)
         if (!q.push(std::move(p)) || isLast)
             return;
     }
