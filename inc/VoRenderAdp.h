@@ -41,6 +41,7 @@ struct VOENG_API TMeshData {
         };
         // Corners 0..2 form the triangle; corner 3 is carried but never read.
         TVertIdx m_verts[4];
+        const TVertIdx& corner(int k) const { return m_verts[k]; }
 
         // Splits this face, read as a quad laid out row by row (0-1 one edge,
         // 2-3 the opposite one), into two triangles along the diagonal 1-2.
@@ -75,6 +76,8 @@ struct VOENG_API TMeshTris {
     struct TTri {
         typedef TMeshTris::TCorner TCorner;
         TCorner m_c[3];
+        // As TMeshData::TFaceIdx::corner: code may read either layout.
+        const TCorner& corner(int k) const { return m_c[k]; }
     };
 
     const string& m_sName;

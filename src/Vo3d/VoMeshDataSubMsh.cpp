@@ -1,5 +1,5 @@
-// Sub-mesh extraction (a run of faces with compact, renumbered arrays) and
-// the debug dump of a mesh's arrays.
+// Sub-mesh extraction (a run of faces, or TMeshTris triangles, as a record
+// with compact, renumbered arrays) and the debug dump of a mesh's arrays.
 //
 // The OBJ reader cuts whole files of millions of faces through getSubMesh, so
 // every renumbering lookup is O(1): indices inside the window of indices the
@@ -7,7 +7,7 @@
 // that window, e.g. ones that refer to no element) through a hash map. The
 // window is used only when it is at most a small multiple of the number of
 // corners, so one call costs O(faces) whatever the size of the source arrays.
-#include "VoSubMesh.h"
+#include <Vo3d.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -20,11 +20,6 @@ namespace Vo3d {
 namespace {
 
 typedef TMeshData::TFaceIdx TFaceIdx;
-
-// Corner k of a face of either layout; both corner types name their
-// indices m_vi, m_ti, m_ni.
-inline const TFaceIdx::TVertIdx& cornerOf(const TFaceIdx& f, int k) { return f.m_verts[k]; }
-inline const TTri32::TCorner& cornerOf(const TTri32& f, int k) { return f.m_c[k]; }
 
 class CSubMeshHelper {
 public:
@@ -125,7 +120,7 @@ template <class F> CSubMeshHelper::CSubMeshHelper(const vector<F>& faces, size_t
     TIdxRange rv, rt, rn;
     for (size_t i = faceStrt; i < faceEnd; i++) {
         for (int k = 0; k < 3; k++) {
-            const auto& c = cornerOf(faces[i], k);
+            const auto& c = faces[i].corner(k);
             rv.add(c.m_vi);
             rt.add(c.m_ti);
             rn.add(c.m_ni);
@@ -140,7 +135,7 @@ template <class F> CSubMeshHelper::CSubMeshHelper(const vector<F>& faces, size_t
 template <class F> void CSubMeshHelper::addTranslateFace(const F& faceOri, TFaceIdx& faceNew)
 {
     for (int k = 0; k < 3; k++) {
-        const auto& c = cornerOf(faceOri, k);
+        const auto& c = faceOri.corner(k);
         faceNew.m_verts[k].m_vi = m_vTab.checkAddLnk(c.m_vi);
         faceNew.m_verts[k].m_ti = m_tTab.checkAddLnk(c.m_ti);
         faceNew.m_verts[k].m_ni = m_nTab.checkAddLnk(c.m_ni);

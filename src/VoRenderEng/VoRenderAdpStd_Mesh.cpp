@@ -21,12 +21,8 @@ std::atomic<bool> l_isIdx32Allowed{true};
 
 template <class T> const T* itemAt(const vector<T>& a, size_t i) { return i < a.size() ? &a[i] : nullptr; }
 
-// Corner k of a triangle of either layout; both corner types name their
-// indices m_vi, m_ti, m_ni.
-inline const TMeshData::TFaceIdx::TVertIdx& cornerOf(const TMeshData::TFaceIdx& f, int k) { return f.m_verts[k]; }
-inline const TMeshTris::TCorner& cornerOf(const TMeshTris::TTri& f, int k) { return f.m_c[k]; }
-
-// One vertex record of a face corner; missing parts stay zero.
+// One vertex record of a face corner (of either layout: both name their
+// indices m_vi, m_ti, m_ni); missing parts stay zero.
 template <class C>
 void fillVert(CMeshAdpStd::TVertTN& o, const C& c, const vector<TVec3>& verts, const vector<TVec2>& texCos,
               const vector<TVec3>& norms)
@@ -64,7 +60,6 @@ bool hasToken(const char* sList, const char* sName)
     return false;
 }
 
-
 // Packs faces (either layout) whose corners index src's arrays.
 template <class F>
 bool packFaces(const vector<F>& faces, const TMeshData& src, bool canIdx32, CMeshAdpStd::TPacked& out)
@@ -84,7 +79,7 @@ bool packFaces(const vector<F>& faces, const TMeshData& src, bool canIdx32, CMes
     TVertTN* o = pVerts.get();
     for (const F& f : faces)
         for (int k = 0; k < 3; k++)
-            fillVert(*o++, cornerOf(f, k), verts, texCos, norms);
+            fillVert(*o++, f.corner(k), verts, texCos, norms);
 
     const size_t maxTrian16 = CMeshAdpStd::K_maxTrian16;
     const bool isIdx32 = canIdx32 && trianNum > maxTrian16;
