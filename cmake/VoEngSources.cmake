@@ -12,7 +12,6 @@ set(VOENG_SOURCES
   src/Vo3d/VoMeshData.cpp
   src/Vo3d/VoMeshDataCreate.cpp
   src/Vo3d/VoMeshDataSubMsh.cpp
-  src/Vo3d/VoSubMesh.h
   src/Vo3d/VoModel.cpp
   src/Vo3d/VoModelFile.cpp
   src/Vo3d/VoObjTreeWalk.h

@@ -49,7 +49,6 @@
 #include "VoModelLoaderText.h"
 #include "VoObjLineScan.h"
 #include "VoPolyTriangulate.h"
-#include "Vo3d/VoSubMesh.h"
 
 #include <unordered_map>
 #include <vector>

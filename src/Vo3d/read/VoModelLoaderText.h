@@ -33,7 +33,10 @@ namespace Vo3d {
 //--------------------------------------------------------------------------
 class CLineReader {
 public:
-    CLineReader(const char* p, size_t n) : m_p(p), m_end(p + n), m_nRead(n) {}
+    // firstLn: the number of the text's first line (a part of a longer text).
+    CLineReader(const char* p, size_t n, size_t firstLn = 1) : m_p(p), m_end(p + n), m_nRead(n), m_lnCnt(firstLn - 1)
+    {
+    }
     // pProgress (may be null) is told of every block read; when it reports
     // a cancel, the text ends there (hasFailed() and isCancelled()).
     explicit CLineReader(ctl::CFileIn& file, CReadProgress* pProgress = nullptr) : m_pFile(&file), m_pProgress(pProgress) {}

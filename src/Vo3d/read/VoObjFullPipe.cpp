@@ -163,12 +163,8 @@ bool CObjFullPipe::run(VoModelLoaderFull& ldr, CLineReader& rd, bool& isStopped)
 bool CObjFullPipe::replay(TFullBatch& b)
 {
     if (b.m_rawLn > 0) {
-        CLineReader rd(b.m_text.data(), b.m_text.size());
-        while (rd.next()) {
-            if (!m_ldr.readObjFullLine(b.m_rawLn + rd.lnCnt() - 1, rd.lnBegin(), rd.lnEnd()))
-                return false;
-        }
-        return true;
+        CLineReader rd(b.m_text.data(), b.m_text.size(), b.m_rawLn);
+        return m_ldr.readObjFullLoop(rd);
     }
     const TArySizes all = sizesOf(b);
     for (const TFullEvent& ev : b.m_events) {

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "VoModelLoaderText.h"
-#include "Vo3d/VoSubMesh.h"
 
 #include <Vo3d.h>
 
@@ -37,6 +36,10 @@ bool looksUtf16(const char* p, const char* e);
 // counted from the top, as textures count it), appended to m's array. False,
 // with nothing appended, for any other line.
 bool scanPlainElem(TE_lineKey key, const char* p, const char* e, TMeshData& m);
+
+// The full reader's triangles: 32-bit corner indices into the whole file's
+// arrays, a third of the size of TMeshData faces.
+typedef TMeshTris::TTri TTri32;
 
 // The end of the indices the full reader keeps (32-bit, the top bit marks
 // generated elements): a file with more elements would not fit in memory.
