@@ -62,4 +62,7 @@ void expectFault(const TFault& fault, const std::string& sPath, const std::strin
 // Folder for files the tests write, with a trailing "/".
 std::string testOutDir();
 
+// The characters of s as bytes.
+inline std::vector<uint8_t> bytesOf(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
 } // namespace gltftest

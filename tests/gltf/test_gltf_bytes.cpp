@@ -17,7 +17,6 @@ using std::string;
 
 namespace {
 
-std::vector<uint8_t> bytesOf(const string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
 //--------------------------------------------------------------------------
 // Data URIs

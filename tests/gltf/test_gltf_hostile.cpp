@@ -31,7 +31,6 @@ bool readBytes(const vector<unsigned char>& bytes, g::TGltfRead& out, g::TFault&
                             fault);
 }
 
-vector<unsigned char> bytesOf(const string& s) { return vector<unsigned char>(s.begin(), s.end()); }
 
 // One node showing mesh 0, whose primitives are prims (JSON objects), over
 // the accessors given (JSON array text): a file of a few hundred bytes.

@@ -12,11 +12,11 @@
 #include <cmath>
 
 using namespace Vo3d;
+using votest::K_textH;
+using votest::K_textW;
 
 namespace {
 
-constexpr int W = 200;
-constexpr int H = 120;
 const TColor K_winBk(0.2f, 0.3f, 0.4f, 1.0f);
 const TColor K_targetBk(0.0f, 0.0f, 1.0f, 1.0f);
 
@@ -34,7 +34,7 @@ protected:
         auto win = makeSp<votest::BuilderWindow>([scn](votest::BuilderWindow& w) { w.addScene(scn); });
         win->m_cfg.m_bkColor = K_winBk;
         m_pApp->addWindow(win);
-        votest::startSurface(TSize(W, H));
+        votest::startSurface(TSize(K_textW, K_textH));
         votest::runFrames(3);
     }
     std::unique_ptr<votest::TestApp> m_pApp;
@@ -81,7 +81,7 @@ TEST_F(TargetGL, SceneDrawsIntoItsTextureAndTheWindowStateReturns)
     EXPECT_LT(mid[2], 60);
     EXPECT_EQ(px[2], 255); // corner: the target's blue
     EXPECT_EQ(px[0], 0);
-    EXPECT_TRUE(votest::colorNear(readPixel(W / 2, H / 2), {51, 77, 102, 255}, 1)); // window untouched
+    EXPECT_TRUE(votest::colorNear(readPixel(K_textW / 2, K_textH / 2), {51, 77, 102, 255}, 1)); // window untouched
 
     GLint fbo = -1, vp[4] = {0, 0, 0, 0};
     GLfloat cc[4] = {0, 0, 0, 0};
@@ -89,8 +89,8 @@ TEST_F(TargetGL, SceneDrawsIntoItsTextureAndTheWindowStateReturns)
     glGetIntegerv(GL_VIEWPORT, vp);
     glGetFloatv(GL_COLOR_CLEAR_VALUE, cc);
     EXPECT_EQ(fbo, 0);
-    EXPECT_EQ(vp[2], W);
-    EXPECT_EQ(vp[3], H);
+    EXPECT_EQ(vp[2], K_textW);
+    EXPECT_EQ(vp[3], K_textH);
     EXPECT_FLOAT_EQ(cc[0], K_winBk.r);
     EXPECT_FLOAT_EQ(cc[2], K_winBk.b);
     EXPECT_EQ(scn->getFrameCount(), 2u);
@@ -137,7 +137,7 @@ TEST_F(TargetGL, HostFramebufferReturnsAfterTheTarget)
     GLuint hostTex = 0, hostFb = 0;
     glGenTextures(1, &hostTex);
     glBindTexture(GL_TEXTURE_2D, hostTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, W, H, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, K_textW, K_textH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glGenFramebuffers(1, &hostFb);
     glBindFramebuffer(GL_FRAMEBUFFER, hostFb);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, hostTex, 0);
@@ -148,7 +148,7 @@ TEST_F(TargetGL, HostFramebufferReturnsAfterTheTarget)
     GLint fbo = -1;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
     EXPECT_EQ(fbo, (GLint)hostFb);
-    EXPECT_TRUE(votest::colorNear(readPixel(W / 2, H / 2), {51, 77, 102, 255}, 1)); // the window, in the host's
+    EXPECT_TRUE(votest::colorNear(readPixel(K_textW / 2, K_textH / 2), {51, 77, 102, 255}, 1)); // the window, in the host's
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &hostFb);
@@ -212,7 +212,7 @@ TEST_F(TargetGL, SceneWithUnusableTargetLogsOnceAndDrawsNothing)
     m_pApp.reset(new votest::TestApp(resDir()));
     m_pApp->addWindow(makeSp<votest::BuilderWindow>([scn](votest::BuilderWindow& w) { w.addScene(scn); }));
     votest::LogCapture log;
-    votest::startSurface(TSize(W, H));
+    votest::startSurface(TSize(K_textW, K_textH));
     votest::runFrames(2); // window and scene start
     votest::GLRecording rec;
     votest::runFrames(3);
@@ -241,7 +241,7 @@ TEST_F(TargetGL, NestedTargetsReturnStepByStep)
     votest::LogCapture quiet;
     ASSERT_TRUE(VoEng::getInstance()->initEng(shaderDir()));
     VoRenderEng* eng = VoRenderEng::getInstance();
-    glViewport(0, 0, W, H);
+    glViewport(0, 0, K_textW, K_textH);
     {
         VoTexture a(TSize(40, 20)), b(TSize(10, 8));
         ASSERT_TRUE(eng->beginTarget(a.m_pRenderAdp.get(), K_targetBk));
@@ -256,7 +256,7 @@ TEST_F(TargetGL, NestedTargetsReturnStepByStep)
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
         glGetIntegerv(GL_VIEWPORT, vp);
         EXPECT_EQ(fbo, 0);
-        EXPECT_EQ(vp[2], W);
+        EXPECT_EQ(vp[2], K_textW);
         eng->endTarget(); // one too many: nothing
         EXPECT_EQ(eng->targetDepth(), 0u);
         VoTexture plain(votest::makeCheckerImage(8));
@@ -279,14 +279,14 @@ TEST_F(TargetGL, SceneKeptAcrossANewSurfaceDrawsNothing)
     }));
     votest::LogCapture quiet;
     ASSERT_NE(votest::GLEnv::renew(), nullptr); // names count from 1 in both contexts
-    votest::startSurface(TSize(W, H));
+    votest::startSurface(TSize(K_textW, K_textH));
     votest::runFrames(3);
     ASSERT_EQ(made->size(), 1u);
     ASSERT_TRUE((*made)[0]->m_pTex && (*made)[0]->m_pTex->isValid());
     const unsigned oldFbo = targetOf(*(*made)[0]->m_pTex).getFramebuffer();
 
     ASSERT_NE(votest::GLEnv::renew(), nullptr);
-    votest::startSurface(TSize(W, H));
+    votest::startSurface(TSize(K_textW, K_textH));
     votest::runFrames(4);
     ASSERT_EQ(made->size(), 2u);
     ASSERT_TRUE((*made)[1]->m_pTex && (*made)[1]->m_pTex->isValid());

@@ -13,11 +13,11 @@
 #include <unistd.h>
 
 using namespace Vo3d;
+using votest::K_textH;
+using votest::K_textW;
 
 namespace {
 
-constexpr int W = 200;
-constexpr int H = 120;
 
 // Calls that move data to the device or make device objects.
 const char* const K_uploads[] = {"glBufferData", "glBufferSubData", "glTexImage2D", "glTexSubImage2D",
@@ -61,7 +61,7 @@ protected:
             w.addScene(scn);
         });
         m_pApp->addWindow(m_pWin);
-        votest::startSurface(TSize(W, H));
+        votest::startSurface(TSize(K_textW, K_textH));
         votest::runFrames(3);
     }
     std::unique_ptr<votest::TestApp> m_pApp;
@@ -176,7 +176,7 @@ TEST_F(TextGL, FontsOfTheResourceFolder)
         });
         app.addWindow(win);
         votest::LogCapture log;
-        votest::startSurface(TSize(W, H));
+        votest::startSurface(TSize(K_textW, K_textH));
         votest::runFrames(3);
         EXPECT_EQ(log.count("ctl:INFO:CTrueTypeFont::load() [" + res + "fonts/a.OTF]\n"), 1u);
         VoWinMng::getInstance()->releaseWindows();
@@ -201,7 +201,7 @@ TEST_F(TextGL, LabelOnlyInFrontOfTheCamera)
     votest::TestApp app(resDir());
     auto scn = makeSp<LabelScene>();
     app.addWindow(makeSp<votest::BuilderWindow>([scn](votest::BuilderWindow& w) { w.addScene(scn); }));
-    votest::startSurface(TSize(W, H));
+    votest::startSurface(TSize(K_textW, K_textH));
     votest::runFrames(3);
     const TVec3 cases[] = {TVec3(0, 0, -5), TVec3(0, 0, 5), TVec3(3, 0, 0), TVec3(0, 0, -0.5f)};
     const size_t draws[] = {1, 0, 0, 1};
@@ -246,7 +246,7 @@ TEST_F(TextGL, ReleaseDeletesTextObjectsAndRestartDrawsAgain)
     for (int cycle = 0; cycle < 2; cycle++) {
         ASSERT_TRUE(VoEng::getInstance()->initEng(shaderDir()));
         VoRenderEng* eng = VoRenderEng::getInstance();
-        eng->setViewPort(TRect(0, 0, W, H));
+        eng->setViewPort(TRect(0, 0, K_textW, K_textH));
         eng->drawText("abc", TColor(1), TVec2(5, 5), votest::K_sDejaVu, 20);
         eng->drawText("abc", TColor(1), TVec2(5, 50));
         eng->onFrameEnd();

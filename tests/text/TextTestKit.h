@@ -13,6 +13,10 @@
 
 namespace votest {
 
+// Surface size of the text and render-target GL tests.
+constexpr int K_textW = 200;
+constexpr int K_textH = 120;
+
 // A TFont naming that file by its absolute path.
 ctl::Sp<const Vo3d::VoText::TFont> dejaVu(int fontSize = 0);
 
