@@ -20,31 +20,20 @@ struct TBox {
     }
 };
 
-TBox meshBox(const TMeshRead& m)
-{
-    TBox b;
-    for (const TPrimRead& p : m.m_prims)
-        for (const TMeshData::TFaceIdx& f : p.m_mesh.m_faces.getAry())
-            for (int k = 0; k < 3; k++)
-                if (f.m_verts[k].m_vi < p.m_mesh.m_verts.size())
-                    b.add(p.m_mesh.m_verts.getAry()[f.m_verts[k].m_vi]);
-    return b;
-}
-
-void addNode(const TGltfRead& r, const std::vector<TBox>& meshBoxes, size_t i, const TMat4& parent, TBox& out)
+void addNode(const TGltfRead& r, size_t i, const TMat4& parent, TBox& out)
 {
     const TNodeRead& n = r.m_nodes[i];
     const TMat4 world = parent * nodeMatrix(n);
-    if (n.m_mesh != K_none && meshBoxes[n.m_mesh].m_isSet) {
-        const TBox& b = meshBoxes[n.m_mesh];
+    if (n.m_mesh != K_none && r.m_meshes[n.m_mesh].m_hasBox) {
+        const TMeshRead& m = r.m_meshes[n.m_mesh];
         for (int c = 0; c < 8; c++) {
-            const TVec3 corner((c & 1) ? b.m_max.x : b.m_min.x, (c & 2) ? b.m_max.y : b.m_min.y,
-                               (c & 4) ? b.m_max.z : b.m_min.z);
+            const TVec3 corner((c & 1) ? m.m_boxMax.x : m.m_boxMin.x, (c & 2) ? m.m_boxMax.y : m.m_boxMin.y,
+                               (c & 4) ? m.m_boxMax.z : m.m_boxMin.z);
             out.add(TVec3(world * TVec4(corner, 1.0f)));
         }
     }
     for (size_t c : n.m_children)
-        addNode(r, meshBoxes, c, world, out);
+        addNode(r, c, world, out);
 }
 
 } // namespace
@@ -54,15 +43,37 @@ TMat4 nodeMatrix(const TNodeRead& n)
     return glm::translate(TMat4(1.0f), n.m_pos) * glm::mat4_cast(n.m_quat) * glm::scale(TMat4(1.0f), n.m_scale);
 }
 
+void meshBounds(TMeshRead& m)
+{
+    TVec3 lo(0.0f), hi(0.0f);
+    bool isSet = false;
+    for (const TPrimRead& p : m.m_prims) {
+        const TVec3* pV = p.m_mesh.m_verts.getAry().data();
+        const size_t nV = p.m_mesh.m_verts.size();
+        for (const TMeshData::TFaceIdx& f : p.m_mesh.m_faces.getAry()) {
+            for (int k = 0; k < 3; k++) {
+                const size_t vi = f.m_verts[k].m_vi;
+                if (vi >= nV)
+                    continue;
+                if (!isSet) {
+                    lo = hi = pV[vi];
+                    isSet = true;
+                }
+                lo = glm::min(lo, pV[vi]);
+                hi = glm::max(hi, pV[vi]);
+            }
+        }
+    }
+    m.m_boxMin = lo;
+    m.m_boxMax = hi;
+    m.m_hasBox = isSet;
+}
+
 void findBounds(TGltfRead& r)
 {
-    std::vector<TBox> meshBoxes;
-    meshBoxes.reserve(r.m_meshes.size());
-    for (const TMeshRead& m : r.m_meshes)
-        meshBoxes.push_back(meshBox(m));
     TBox box;
     for (size_t i : r.m_roots)
-        addNode(r, meshBoxes, i, TMat4(1.0f), box);
+        addNode(r, i, TMat4(1.0f), box);
     r.m_boundsMin = box.m_min;
     r.m_boundsMax = box.m_max;
     r.m_hasBounds = box.m_isSet;

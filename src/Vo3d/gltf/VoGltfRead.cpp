@@ -168,6 +168,7 @@ bool CReader::readMesh(size_t m)
         pr.m_mesh.m_sName = mesh.m_sName;
         out.m_prims.push_back(std::move(pr));
     }
+    meshBounds(out); // here, beside the pictures' decoding, not after it
     return true;
 }
 

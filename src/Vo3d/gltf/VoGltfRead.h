@@ -19,6 +19,9 @@ struct TPrimRead {
 struct TMeshRead {
     string m_sName;
     std::vector<TPrimRead> m_prims; // drawable primitives only
+    // Box of the corners of its triangles (meshBounds); none without triangles.
+    TVec3 m_boxMin = TVec3(0.0f), m_boxMax = TVec3(0.0f);
+    bool m_hasBox = false;
 };
 
 struct TMatRead {
