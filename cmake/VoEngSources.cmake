@@ -132,6 +132,8 @@ set(VOENG_SOURCES
   src/ctl/ctlImgLimits.h
   src/ctl/ctlImgLog.h
   src/ctl/ctlImgPng.cpp
+  src/ctl/ctlPngCommon.cpp
+  src/ctl/ctlPngCommon.h
   src/ctl/ctlImgStb.cpp
   src/ctl/ctlImgStb.h
   src/ctl/ctlJpegCheck.cpp

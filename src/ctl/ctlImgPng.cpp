@@ -5,6 +5,7 @@
 #include "ctlImgDecode.h"
 #include "ctlImgLimits.h"
 #include "ctlImgLog.h"
+#include "ctlPngCommon.h"
 
 #include <lodepng.h>
 
@@ -19,10 +20,11 @@ namespace {
 
 // Checks the header of png against the size caps and bounds the inflated
 // data to what such a picture needs (guards against compression bombs).
-// Returns "" when decoding may go ahead, else the reason.
-string checkHeader(const unsigned char* png, size_t n, unsigned long long maxBytes, lodepng::State& state)
+// Returns "" when decoding may go ahead (w x h: the picture's size), else
+// the reason.
+string checkHeader(const unsigned char* png, size_t n, unsigned long long maxBytes, lodepng::State& state, unsigned& w,
+                   unsigned& h)
 {
-    unsigned w = 0, h = 0;
     unsigned err = lodepng_inspect(&w, &h, &state, png, n);
     if (err)
         return lodepng_error_text(err);
@@ -77,28 +79,39 @@ bool takeDecoded(VoImg& img, unsigned char* pRaw, unsigned w, unsigned h, bool i
     return img.takePixels(std::move(buf), TSize((float)w, (float)h));
 }
 
+// lodepng's general decoder, from a fresh state: RGB pictures in their own
+// layout, everything else as RGBA. Returns its error code.
+unsigned decodeGeneral(const unsigned char* png, size_t n, unsigned long long maxBytes, lodepng::State& state,
+                       unsigned char** pRaw, unsigned& w, unsigned& h)
+{
+    state = lodepng::State();
+    checkHeader(png, n, maxBytes, state, w, h);
+    state.info_raw.colortype = isRgb8(state.info_png.color) ? LCT_RGB : LCT_RGBA;
+    state.info_raw.bitdepth = 8;
+    return lodepng_decode(pRaw, &w, &h, &state, png, n);
+}
+
 } // namespace
 
 bool decodePng(VoImg& img, const unsigned char* png, size_t n, unsigned long long maxBytes)
 {
     lodepng::State state;
-    string sWhy = checkHeader(png, n, maxBytes, state);
+    unsigned w = 0, h = 0;
+    string sWhy = checkHeader(png, n, maxBytes, state, w, h);
     if (!sWhy.empty()) {
         logImgLoadErr(sWhy);
         return false;
     }
-    const bool isRgb = isRgb8(state.info_png.color);
-    state.info_raw.colortype = isRgb ? LCT_RGB : LCT_RGBA;
-    state.info_raw.bitdepth = 8;
-    unsigned char* pRaw = nullptr;
-    unsigned w = 0, h = 0;
-    unsigned err = lodepng_decode(&pRaw, &w, &h, &state, png, n);
-    if (err || !pRaw) {
-        std::free(pRaw);
-        logImgLoadErr(lodepng_error_text(err ? err : 83)); // 83: memory allocation failed
-        return false;
+    unsigned char* pRaw = decodePngCommon(png, n, state, w, h);
+    if (!pRaw) {
+        const unsigned err = decodeGeneral(png, n, maxBytes, state, &pRaw, w, h);
+        if (err || !pRaw) {
+            std::free(pRaw);
+            logImgLoadErr(lodepng_error_text(err ? err : 83)); // 83: memory allocation failed
+            return false;
+        }
     }
-    if (!takeDecoded(img, pRaw, w, h, isRgb, state.info_png.color)) {
+    if (!takeDecoded(img, pRaw, w, h, isRgb8(state.info_png.color), state.info_png.color)) {
         logImgLoadErr("out of memory for the picture");
         return false;
     }
