@@ -142,6 +142,15 @@ private:
     // A linked program of the running GL context generation (warns once per
     // program when its generation has ended).
     bool isProgramUsable(VoGLState& st) const;
+    // The normal matrix (inverse transpose) of an affine model-view matrix.
+    // Its translation takes no part in it, so the last result is reused
+    // while objects share their rotation and scale (unturned objects,
+    // objects turned alike): the same bits as computing it again.
+    const TMat3& normalMatrix(const TMat4& mv);
+
+    TMat3 m_normalKey = TMat3(0.0f); // the rotation and scale part m_normal belongs to
+    TMat3 m_normal = TMat3(0.0f);
+    bool m_hasNormal = false;
 };
 
 //--------------------------------------------------------------------------
@@ -236,8 +245,8 @@ public:
     // Whether meshes may use 32-bit indices: offered and allowed.
     static bool canIdx32();
     // Points the program's attributes (those it has) into the bound array
-    // buffer of TVertTN records.
-    static void setVertAttribs(const TShaderData::TAttrLoc& loc);
+    // buffer of TVertTN records (st: the calling thread's GL state).
+    static void setVertAttribs(VoGLState& st, const TShaderData::TAttrLoc& loc);
 
 protected:
     struct TBatch {

@@ -7,6 +7,8 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include <cstring>
+
 namespace Vo3d {
 
 VoRenderAdpStd::VoRenderAdpStd() : m_pShaderData(makeSp<TShaderData>()) {}
@@ -103,11 +105,31 @@ void VoRenderAdpStd::applyMatrix(TRenderMatrix& rm)
     if (!isProgramUsable(st))
         return;
     const TMat4 matMV = rm.m_matView * rm.m_matModel;
-    const TMat3 matN = TMat3(glm::transpose(glm::inverse(matMV)));
+    const TMat3& matN = normalMatrix(matMV);
     const TShaderData::TMatLoc& loc = m_pShaderData->m_unfmLoc_mat;
     st.uniformMatrix4fv(loc.m_proj, glm::value_ptr(rm.m_matProj));
     st.uniformMatrix4fv(loc.m_modelView, glm::value_ptr(matMV));
     st.uniformMatrix3fv(loc.m_norm, glm::value_ptr(matN));
+}
+
+const TMat3& VoRenderAdpStd::normalMatrix(const TMat4& mv)
+{
+    const bool isAffine = mv[0][3] == 0.0f && mv[1][3] == 0.0f && mv[2][3] == 0.0f && mv[3][3] == 1.0f;
+    if (!isAffine) { // a projective model matrix: nothing to share
+        m_hasNormal = false;
+        m_normal = TMat3(glm::transpose(glm::inverse(mv)));
+        return m_normal;
+    }
+    // In the inverse of an affine matrix the translation only ever meets the
+    // zeros of the last row, so leaving it out changes no bit of the 3 x 3
+    // part; the key is compared bit for bit.
+    const TMat3 key(mv);
+    if (!m_hasNormal || std::memcmp(&key, &m_normalKey, sizeof key) != 0) {
+        m_normal = TMat3(glm::transpose(glm::inverse(TMat4(key))));
+        m_normalKey = key;
+        m_hasNormal = true;
+    }
+    return m_normal;
 }
 
 void VoRenderAdpStd::setLight(const TLight& light, const TVec3& ecPos, const TVec3& ecDir, int lightIdx,

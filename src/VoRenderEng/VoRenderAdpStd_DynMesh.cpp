@@ -179,7 +179,7 @@ void CDynMeshAdpStd::render() const
     VoGLState& st = VoGLState::get();
     for (const TBatch& b : m_batches) {
         st.bindBuffer(GL_ARRAY_BUFFER, b.m_vbo);
-        CMeshAdpStd::setVertAttribs(loc);
+        CMeshAdpStd::setVertAttribs(st, loc);
         st.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.m_ibo);
         const bool is32 = !b.m_idx32.empty();
         glDrawElements(GL_TRIANGLES, (GLsizei)(is32 ? b.m_idx32.size() : b.m_idx16.size()),

@@ -210,9 +210,8 @@ void CMeshAdpStd::render() const
         drawBatch(b, loc);
 }
 
-void CMeshAdpStd::setVertAttribs(const TShaderData::TAttrLoc& loc)
+void CMeshAdpStd::setVertAttribs(VoGLState& st, const TShaderData::TAttrLoc& loc)
 {
-    VoGLState& st = VoGLState::get();
     const struct {
         T_glLocIdx loc;
         GLint size;
@@ -230,7 +229,7 @@ void CMeshAdpStd::drawBatch(const TBatch& b, const TShaderData::TAttrLoc& loc) c
 {
     VoGLState& st = VoGLState::get();
     st.bindBuffer(GL_ARRAY_BUFFER, b.m_vboBufGLidx);
-    setVertAttribs(loc);
+    setVertAttribs(st, loc);
     st.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.m_vboTrianBufGLidx);
     glDrawElements(GL_TRIANGLES, (GLsizei)(b.m_trianNum * 3), m_isIdx32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                    nullptr);

@@ -5,6 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -164,6 +165,39 @@ TEST_F(AdapterTest, MatrixUniforms)
     expectMat(uniform(a, loc.m_proj, 16), &rm.m_matProj[0][0], 16);
     EXPECT_EQ(rm.m_matModel, before.m_matModel);
     EXPECT_EQ(rm.m_matView, before.m_matView);
+}
+
+// The normal matrix sent is, bit for bit, the inverse transpose of the whole
+// model-view matrix, whether the adapter computes it or reuses the last one
+// (objects turned and scaled alike, each elsewhere; a projective matrix).
+TEST_F(AdapterTest, NormalMatrixIsTheFullInverseTranspose)
+{
+    VoRenderAdpStd a;
+    ASSERT_TRUE(a.loadShader(vert(), frag()));
+    const T_glLocIdx locN = a.getShaderData().m_unfmLoc_mat.m_norm;
+    const TMat4 I(1.0f);
+    const TMat4 turned = glm::rotate(I, 0.5f, glm::normalize(TVec3(1, 1, 0))) * glm::scale(I, TVec3(0.3f, 2.0f, 7.0f));
+    TMat4 projective = turned;
+    projective[0][3] = 0.25f;
+    const TMat4 models[] = {
+        turned,
+        glm::translate(I, TVec3(1e6f, -3.0f, 0.001f)) * turned, // same turn, elsewhere: reused
+        glm::translate(I, TVec3(-7.5f, 2.0f, -1e-3f)) * turned,
+        glm::rotate(I, 1.3f, TVec3(0, 0, 1)),                    // another turn
+        glm::translate(I, TVec3(4.0f, 5.0f, 6.0f)) * turned,     // the first again
+        projective,
+        glm::translate(I, TVec3(0.5f, 0.5f, 0.5f)) * turned,
+    };
+    CRenderAdp::TRenderMatrix rm;
+    rm.m_matView = glm::lookAt(TVec3(1.0f, 2.0f, 9.0f), TVec3(0.0f), TVec3(0.0f, 1.0f, 0.0f));
+    for (size_t i = 0; i < sizeof models / sizeof models[0]; i++) {
+        SCOPED_TRACE("model " + std::to_string(i));
+        rm.m_matModel = models[i];
+        a.applyMatrix(rm);
+        const TMat3 want = TMat3(glm::transpose(glm::inverse(rm.m_matView * rm.m_matModel)));
+        const std::vector<float> got = uniform(a, locN, 9);
+        EXPECT_EQ(std::memcmp(got.data(), &want[0][0], sizeof want), 0);
+    }
 }
 
 TEST_F(AdapterTest, SpotLightUniformsInOrder)
