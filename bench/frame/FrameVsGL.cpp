@@ -20,6 +20,14 @@
 //
 //   EGL_PLATFORM=surfaceless build/<dir>/bench/frame/bench_frame_vs_gl [--vo_rounds=N] [--vo_frames=N]
 //
+// The software driver rasterises on threads of its own (one per core by
+// default) while the calling thread builds its commands; on two cores its
+// two rasteriser threads and the calling thread take turns, and the calling
+// thread's CPU time then swings by a third between rounds of the same
+// work. The benchmark runs the driver with one rasteriser thread
+// (LP_NUM_THREADS=1) unless LP_NUM_THREADS is set: the calling thread keeps
+// a core, and what it spends is what each loop asks of it.
+//
 // The GL call recorder is linked in (to count calls); while it does not
 // record it only forwards, at the same cost for both streams.
 #include "BenchArgs.h"
@@ -431,11 +439,13 @@ void runSideBySide(benchmark::State& st, bool isShared)
         st.counters["min_calls"] = (double)callsMin;
         st.counters["px_differ"] = (double)differ;
         st.counters["px_max_diff"] = maxDiff;
-        std::printf("%s grid, %d rounds of %d frames (load average before: %s, after: %s)\n"
+        const char* sLpThreads = std::getenv("LP_NUM_THREADS");
+        std::printf("%s grid, %d rounds of %d frames, LP_NUM_THREADS=%s (load average before: %s, after: %s)\n"
                     "  CPU per frame: engine %.0f us, minimal loop %.0f us; ratio %.3f (rounds %.3f .. %.3f);\n"
                     "  engine's own cost %.3f us per object; wall per frame: engine %.0f us, minimal %.0f us;\n"
                     "  GL calls per frame: engine %zu, minimal %zu; pixels differing %zu (largest difference %d)\n",
-                    isShared ? "shared-model" : "distinct-model", l_nRounds, l_nFrames, sLoad0.c_str(),
+                    isShared ? "shared-model" : "distinct-model", l_nRounds, l_nFrames, sLpThreads ? sLpThreads : "-",
+                    sLoad0.c_str(),
                     loadAvg().c_str(), ce, cm, rMed, rLo, rHi, median(perObj), we, wm, callsEng, callsMin, differ,
                     maxDiff);
     }
@@ -456,6 +466,7 @@ BENCHMARK(BM_DistinctModelGrid900)->Iterations(1)->Unit(benchmark::kMillisecond)
 // reads the rest.
 int main(int argc, char** argv)
 {
+    setenv("LP_NUM_THREADS", "1", 0); // before the first context (see the top of this file)
     std::vector<char*> args(argv, argv + argc);
     l_nRounds = vobench::takeCountArg(args, "vo_rounds", l_nRounds);
     l_nFrames = vobench::takeCountArg(args, "vo_frames", l_nFrames);
