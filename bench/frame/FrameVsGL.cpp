@@ -20,13 +20,9 @@
 //
 //   EGL_PLATFORM=surfaceless build/<dir>/bench/frame/bench_frame_vs_gl [--vo_rounds=N] [--vo_frames=N]
 //
-// The software driver rasterises on threads of its own (one per core by
-// default) while the calling thread builds its commands; on two cores its
-// two rasteriser threads and the calling thread take turns, and the calling
-// thread's CPU time then swings by a third between rounds of the same
-// work. The benchmark runs the driver with one rasteriser thread
-// (LP_NUM_THREADS=1) unless LP_NUM_THREADS is set: the calling thread keeps
-// a core, and what it spends is what each loop asks of it.
+// The software driver rasterises on threads of its own (LP_NUM_THREADS, one
+// per core by default) that share the cores with the calling thread; the
+// setting in force is printed with each grid.
 //
 // The GL call recorder is linked in (to count calls); while it does not
 // record it only forwards, at the same cost for both streams.
@@ -466,7 +462,6 @@ BENCHMARK(BM_DistinctModelGrid900)->Iterations(1)->Unit(benchmark::kMillisecond)
 // reads the rest.
 int main(int argc, char** argv)
 {
-    setenv("LP_NUM_THREADS", "1", 0); // before the first context (see the top of this file)
     std::vector<char*> args(argv, argv + argc);
     l_nRounds = vobench::takeCountArg(args, "vo_rounds", l_nRounds);
     l_nFrames = vobench::takeCountArg(args, "vo_frames", l_nFrames);
