@@ -3,9 +3,10 @@
 // five row filters undone into the picture's block.
 #include "ctlPngCommon.h"
 
+#include <ctl.h>
+
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace ctl {
@@ -40,11 +41,6 @@ uint32_t le32(const unsigned char* p)
 }
 
 bool isLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-struct TFreeDel {
-    void operator()(unsigned char* p) const { std::free(p); }
-};
-using TMallocBlock = std::unique_ptr<unsigned char, TFreeDel>;
 
 // The chunks after IHDR up to IEND, each checked (length within the file,
 // letters for a type, its CRC), their pixel data appended to idat and the
@@ -167,10 +163,10 @@ unsigned char* decodePngCommon(const unsigned char* png, size_t n, lodepng::Stat
     unsigned char* pScan = nullptr;
     size_t nScan = 0;
     const unsigned err = lodepng_zlib_decompress(&pScan, &nScan, idat.data(), idat.size(), &state.decoder.zlibsettings);
-    TMallocBlock scan(pScan);
+    const BinBuf::TBlock scan(pScan); // lodepng's block, from malloc
     if (err != 0 || nScan != (rb + 1) * h)
         return nullptr;
-    TMallocBlock out(static_cast<unsigned char*>(std::malloc((size_t)w * h * 4)));
+    BinBuf::TBlock out(static_cast<TByte*>(std::malloc((size_t)w * h * 4)));
     if (!out)
         return nullptr;
     const bool isOk = bpp == 4 ? unfilterRows<4>(out.get(), scan.get(), rb, h) : unfilterRows<3>(out.get(), scan.get(), rb, h);

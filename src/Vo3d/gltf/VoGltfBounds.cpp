@@ -45,28 +45,17 @@ TMat4 nodeMatrix(const TNodeRead& n)
 
 void meshBounds(TMeshRead& m)
 {
-    TVec3 lo(0.0f), hi(0.0f);
-    bool isSet = false;
+    TBox b;
     for (const TPrimRead& p : m.m_prims) {
-        const TVec3* pV = p.m_mesh.m_verts.getAry().data();
-        const size_t nV = p.m_mesh.m_verts.size();
-        for (const TMeshData::TFaceIdx& f : p.m_mesh.m_faces.getAry()) {
-            for (int k = 0; k < 3; k++) {
-                const size_t vi = f.m_verts[k].m_vi;
-                if (vi >= nV)
-                    continue;
-                if (!isSet) {
-                    lo = hi = pV[vi];
-                    isSet = true;
-                }
-                lo = glm::min(lo, pV[vi]);
-                hi = glm::max(hi, pV[vi]);
-            }
-        }
+        const std::vector<TVec3>& verts = p.m_mesh.m_verts.getAry();
+        for (const TMeshData::TFaceIdx& f : p.m_mesh.m_faces.getAry())
+            for (int k = 0; k < 3; k++)
+                if (f.m_verts[k].m_vi < verts.size())
+                    b.add(verts[f.m_verts[k].m_vi]);
     }
-    m.m_boxMin = lo;
-    m.m_boxMax = hi;
-    m.m_hasBox = isSet;
+    m.m_boxMin = b.m_min;
+    m.m_boxMax = b.m_max;
+    m.m_hasBox = b.m_isSet;
 }
 
 void findBounds(TGltfRead& r)
